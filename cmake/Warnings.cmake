@@ -1,0 +1,11 @@
+# For our own code only: the framework's sources are compiled without these, and its headers are system headers.
+add_library(tarnovela_warnings INTERFACE)
+
+if(MSVC)
+    target_compile_options(tarnovela_warnings INTERFACE /W4 /WX /permissive- /utf-8 /fp:precise)
+else()
+    # Fused multiply-adds would make the sound depend on the compiler and on the processor.
+    target_compile_options(tarnovela_warnings INTERFACE
+        -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wold-style-cast -Wnon-virtual-dtor
+        -Werror -ffp-contract=off)
+endif()
