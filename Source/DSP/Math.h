@@ -1,0 +1,36 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tarnovela::dsp {
+
+inline constexpr double pi = std::numbers::pi;
+inline constexpr double twoPi = 2.0 * std::numbers::pi;
+
+inline constexpr double defaultSampleRate = 48000.0;
+inline constexpr int maxChannels = 2;
+
+/// Hosts have been known to prepare with a rate of 0.
+constexpr double usableSampleRate(double sampleRate) noexcept {
+    return sampleRate > 0.0 ? sampleRate : defaultSampleRate;
+}
+
+constexpr int usableChannelCount(int numChannels) noexcept { return std::clamp(numChannels, 1, maxChannels); }
+
+/// To the nearest integer, a half going away from zero.
+template <typename Real> int roundToInt(Real x) noexcept { return static_cast<int>(std::lround(x)); }
+
+/// x − floor(x), so 0..1 also for a negative x.
+template <typename Real> Real frac(Real x) noexcept { return x - std::floor(x); }
+
+template <typename Real> Real finiteOr(Real x, Real fallback) noexcept { return std::isfinite(x) ? x : fallback; }
+
+/// Exactly 1 at 0 dB, so that an untouched control changes no bit.
+inline float dbToGain(float db) noexcept {
+    constexpr double nepersPerDb = 0.11512925464970228;
+    return db == 0.0f ? 1.0f : static_cast<float>(std::exp(static_cast<double>(db) * nepersPerDb));
+}
+
+} // namespace tarnovela::dsp

@@ -1,0 +1,73 @@
+#include "DSP/ModuleSwitch.h"
+
+#include "DSP/Math.h"
+
+#include <utility>
+
+namespace tarnovela::dsp {
+namespace {
+
+constexpr double fadeSeconds = 0.005;
+constexpr int minimumCapacitySamples = 8192;
+
+} // namespace
+
+void ModuleSwitch::prepare(double sampleRate, int maxBlockSize, int numChannels, bool initialState) {
+    dryCopy.setSize(std::max(1, numChannels), std::max(minimumCapacitySamples, maxBlockSize));
+    dryCopy.clear();
+    rampLength = std::max(1, roundToInt(fadeSeconds * sampleRate));
+    counter = 0;
+    armed = false;
+    state = initialState;
+}
+
+void ModuleSwitch::captureDry(const juce::AudioBuffer<float>& buffer) noexcept {
+    const int samples = buffer.getNumSamples();
+    const int channels = channelsSharedWith(buffer);
+    armed = samples > 0 && samples <= dryCopy.getNumSamples() && channels > 0;
+    if (!armed) return;
+
+    for (int channel = 0; channel < channels; ++channel) dryCopy.copyFrom(channel, 0, buffer, channel, 0, samples);
+}
+
+void ModuleSwitch::apply(juce::AudioBuffer<float>& buffer, bool active) noexcept {
+    if (!std::exchange(armed, false)) return;
+    if (counter == 0 && active != state) counter = -rampLength;
+
+    if (counter != 0) {
+        fade(buffer);
+    } else if (!state) {
+        for (int channel = 0; channel < channelsSharedWith(buffer); ++channel)
+            buffer.copyFrom(channel, 0, dryCopy, channel, 0, buffer.getNumSamples());
+    }
+}
+
+int ModuleSwitch::channelsSharedWith(const juce::AudioBuffer<float>& buffer) const noexcept {
+    return std::min(dryCopy.getNumChannels(), buffer.getNumChannels());
+}
+
+void ModuleSwitch::fade(juce::AudioBuffer<float>& buffer) noexcept {
+    const int channels = channelsSharedWith(buffer);
+    float* const* processed = buffer.getArrayOfWritePointers();
+    const float* const* dry = dryCopy.getArrayOfReadPointers();
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i) {
+        const float gain = nextFadeGain();
+        for (int channel = 0; channel < channels; ++channel)
+            processed[channel][i] = gain * (state ? processed[channel][i] : dry[channel][i]);
+    }
+}
+
+float ModuleSwitch::nextFadeGain() noexcept {
+    if (counter == 0) return 1.0f;
+    if (counter == -1) {
+        state = !state;
+        counter = 1;
+        return 0.0f;
+    }
+    const float gain = static_cast<float>(std::abs(counter)) / static_cast<float>(rampLength);
+    if (++counter > rampLength) counter = 0;
+    return gain;
+}
+
+} // namespace tarnovela::dsp

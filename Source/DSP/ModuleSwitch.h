@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace tarnovela::dsp {
+
+/// Takes a stage that delays the signal in and out of the chain, so that it costs no latency while it is off. The two
+/// paths are out of step with each other and would comb in a crossfade, so the change goes through silence.
+class ModuleSwitch {
+public:
+    void prepare(double sampleRate, int maxBlockSize, int numChannels, bool initialState);
+
+    /// Call just before the stage runs.
+    void captureDry(const juce::AudioBuffer<float>& buffer) noexcept;
+
+    /// Call just after it, with the stage's own report that it is on or still fading out.
+    void apply(juce::AudioBuffer<float>& buffer, bool active) noexcept;
+
+    /// True while the stage's output is the one that is heard.
+    bool isOn() const noexcept { return state; }
+
+private:
+    int channelsSharedWith(const juce::AudioBuffer<float>& buffer) const noexcept;
+    void fade(juce::AudioBuffer<float>& buffer) noexcept;
+    float nextFadeGain() noexcept;
+
+    juce::AudioBuffer<float> dryCopy;
+    int rampLength = 240;
+    int counter = 0; ///< Negative while the old path fades out, positive while the new one fades in.
+    bool state = false;
+    bool armed = false;
+};
+
+} // namespace tarnovela::dsp

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "DSP/Math.h"
+
+#include <array>
+
+namespace tarnovela::dsp {
+
+/// The integrator gain of a trapezoidal filter, with the frequency kept between 1 Hz and just under Nyquist.
+inline double prewarpedGain(double frequencyHz, double sampleRate) noexcept {
+    const double highestHz = 0.49 * sampleRate;
+    const double cutoffHz = frequencyHz > highestHz ? highestHz : std::max(frequencyHz, 1.0);
+    return std::tan(pi * cutoffHz / sampleRate);
+}
+
+/// The two integrators of a trapezoidal state-variable filter, for two channels. They stay stable and quiet however
+/// fast the coefficients move.
+struct SvfIntegrators {
+    struct Outputs {
+        double band, low;
+    };
+
+    void setCoefficients(double g, double k) noexcept {
+        a1 = 1.0 / (1.0 + g * (g + k));
+        a2 = g * a1;
+        a3 = g * a2;
+    }
+
+    void reset() noexcept { ic1eq = ic2eq = {}; }
+
+    Outputs tick(double x, int channel) noexcept {
+        double& state1 = ic1eq[channel];
+        double& state2 = ic2eq[channel];
+        const double drive = x - state2;
+        const double band = a1 * state1 + a2 * drive;
+        const double low = state2 + a2 * state1 + a3 * drive;
+        state1 = 2.0 * band - state1;
+        state2 = 2.0 * low - state2;
+        return {band, low};
+    }
+
+    double a1 = 1.0, a2 = 0.0, a3 = 0.0;
+    std::array<double, maxChannels> ic1eq{}, ic2eq{};
+};
+
+/// A state-variable filter for detectors: the caller takes the outputs it needs.
+struct SimpleSvf {
+    struct Outputs {
+        double low, normalisedBand, high;
+    };
+
+    void reset() noexcept { integrators.reset(); }
+    void setFrequencyQ(double frequencyHz, double newQ) noexcept;
+
+    Outputs tick(double x, int channel) noexcept {
+        const auto [band, low] = integrators.tick(x, channel);
+        return {low, k * band, x - k * band - low};
+    }
+
+    double sampleRate = defaultSampleRate;
+    double frequency = 1000.0;
+    double q = 0.7071;
+    double k = 1.0 / 0.7071;
+    SvfIntegrators integrators;
+};
+
+/// One equaliser section for two channels.
+struct Svf {
+    enum class Type { highPass, bell, lowShelf, highShelf };
+
+    void reset() noexcept { integrators.reset(); }
+    void setFrequencyQ(double frequencyHz, double newQ) noexcept;
+
+    /// Call after changing `type` or `amplitude`.
+    void updateCoefficients() noexcept;
+
+    double tick(double x, int channel) noexcept {
+        const auto [band, low] = integrators.tick(x, channel);
+        return m0 * x + m1 * band + m2 * low;
+    }
+
+    Type type = Type::highPass;
+    double sampleRate = 44100.0;
+    double frequency = 1000.0;
+    double q = 0.7071;
+    double g = 0.0;
+    double k = 1.0 / 0.7071;
+    double amplitude = 1.0; ///< 10^(gain in dB / 40); 1 is flat.
+    double m0 = 1.0, m1 = 0.0, m2 = 0.0;
+    SvfIntegrators integrators;
+};
+
+} // namespace tarnovela::dsp

@@ -1,0 +1,51 @@
+#include "Parsing/GuardedParsing.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnovela::test {
+namespace {
+
+constexpr int stackBreakingDepth = 200000;
+
+std::string repeated(std::string_view text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) result += text;
+    return result;
+}
+
+TEST(GuardedJson, ReadsWideDocumentsAndBracketsInText) {
+    const std::string name = repeated("[{", 100) + "\\\"";
+    const juce::var document = parseGuardedJson("{\"name\":\"" + name + "\",\"v\":[" + repeated("[],", 99) + "[]]}");
+    EXPECT_EQ(document["name"].toString().length(), 201);
+    EXPECT_EQ(document["v"].size(), 100);
+}
+
+TEST(GuardedJson, RefusesDeepNestingHoweverItIsDisguised) {
+    for (const char* level : {"[", "{\"a\":", "[\"]\",", "[']',", "[\"\\\"]\",", "['\"',"})
+        EXPECT_TRUE(parseGuardedJson(repeated(level, stackBreakingDepth)).isVoid()) << level;
+
+    const auto nested = [](int depth) { return parseGuardedJson(repeated("[", depth) + repeated("]", depth)); };
+    EXPECT_TRUE(nested(maxNestingDepth).isArray());
+    EXPECT_TRUE(nested(maxNestingDepth + 1).isVoid());
+}
+
+TEST(GuardedXml, ReadsWideDocumentsWithCommentsAndEntities) {
+    const auto xml = parseGuardedXml("<?xml version=\"1.0\"?><!-- <x> --><a t='&lt;&#243;>'>" +
+                                     repeated("<b/><c></c>", 100) + "</a>");
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getStringAttribute("t"), juce::String::fromUTF8("<ó>"));
+    EXPECT_EQ(xml->getNumChildElements(), 200);
+}
+
+TEST(GuardedXml, RefusesDeepNestingHoweverItIsDisguised) {
+    for (const char* level : {"<a>", "<a x=\"</a>\">", "<a x='/>'>", "<a><!--</a>-->", "<a><![CDATA[</a>]]>",
+                              "<a><?x </a>?>", "<a <!--/>-->>", "<a x=\"&y\"/>;\">", "<a x=\"\xC2\"/>\">"})
+        EXPECT_EQ(parseGuardedXml(repeated(level, stackBreakingDepth)), nullptr) << level;
+}
+
+TEST(GuardedXml, RefusesEntitiesThatExpandWithoutEnd) {
+    EXPECT_EQ(parseGuardedXml("<!DOCTYPE a [<!ENTITY e \"&e;\">]><a x=\"&e;\"/>"), nullptr);
+}
+
+} // namespace
+} // namespace tarnovela::test
