@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cmath>
+#include <numbers>
+
+namespace tarnovela::dsp {
+
+/// tanh, averaged over the way from the previous input to this one. That keeps most aliasing out of a feedback loop
+/// without oversampling, and costs half a sample of delay.
+struct AdaaTanh {
+    void reset() noexcept { x1 = F1 = 0.0; }
+
+    double process(double x) noexcept {
+        constexpr double shortestWay = 1e-6; // Below this the quotient is mostly rounding error.
+        const double F = logCosh(x);
+        const double y = std::abs(x - x1) > shortestWay ? (F - F1) / (x - x1) : std::tanh((x + x1) / 2.0);
+        x1 = x;
+        F1 = F;
+        return y;
+    }
+
+    /// The antiderivative of tanh, in a form that cannot overflow.
+    static double logCosh(double x) noexcept {
+        return std::log1p(std::exp(-2.0 * std::abs(x))) + std::abs(x) - std::numbers::ln2;
+    }
+
+    double x1 = 0.0; ///< The previous input.
+    double F1 = 0.0; ///< The antiderivative there.
+};
+
+} // namespace tarnovela::dsp

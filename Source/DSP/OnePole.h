@@ -1,0 +1,61 @@
+#pragma once
+
+#include "DSP/Svf.h"
+
+namespace tarnovela::dsp {
+
+/// The coefficient with which a one-pole covers 63 % of a step in `seconds`.
+inline double onePoleCoefficient(double seconds, double sampleRate) noexcept {
+    return 1.0 - std::exp(-1.0 / (seconds * sampleRate));
+}
+
+/// The coefficient with which a one-pole comes within −60 dB of a step in `seconds`.
+inline double settlingCoefficient(double seconds, double sampleRate) noexcept {
+    return 1.0 - std::pow(0.001, 1.0 / std::max(1.0, seconds * sampleRate));
+}
+
+/// Glides towards whatever it is given.
+struct OnePole {
+    double next(double target) noexcept { return value += (target - value) * coefficient; }
+
+    double coefficient = 1.0;
+    double value = 0.0;
+};
+
+/// A one-pole that rises at one speed and falls at another.
+struct EnvelopeFollower {
+    void setTimes(double attackSeconds, double releaseSeconds, double sampleRate) noexcept {
+        attack = onePoleCoefficient(attackSeconds, sampleRate);
+        release = onePoleCoefficient(releaseSeconds, sampleRate);
+    }
+
+    double next(double level) noexcept { return value += (level - value) * (level > value ? attack : release); }
+
+    double attack = 1.0;
+    double release = 1.0;
+    double value = 0.0;
+};
+
+/// A trapezoidal first-order filter for audio: its corner lies where it is asked for, right up to Nyquist.
+struct FirstOrderFilter {
+    void setCutoff(double frequencyHz, double sampleRate) noexcept {
+        const double g = prewarpedGain(frequencyHz, sampleRate);
+        gain = g / (1.0 + g);
+    }
+
+    void reset() noexcept { state = 0.0; }
+
+    double lowPass(double x) noexcept {
+        const double v = (x - state) * gain;
+        const double low = v + state;
+        state = low + v;
+        return low;
+    }
+
+    double highPass(double x) noexcept { return x - lowPass(x); }
+
+    double gain = 0.0;
+    double state = 0.0;
+};
+
+} // namespace tarnovela::dsp
