@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+namespace tarnovela {
+
+/// What every browser that shows an embedded page starts from: the WebView2 back end with its data in the temporary
+/// folder's child `userDataFolderName`, native integration, and `getEmbeddedResource` as resource provider.
+juce::WebBrowserComponent::Options createPageOptions(const juce::String& userDataFolderName, juce::Colour background);
+
+} // namespace tarnovela
