@@ -1,0 +1,47 @@
+#include "support/Browser.h"
+
+#include "support/MessageLoop.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+namespace tarnovela::test {
+
+juce::var evaluate(juce::WebBrowserComponent& browser, const juce::String& script) {
+    const auto value = std::make_shared<std::optional<juce::var>>();
+    browser.evaluateJavascript(script, [value](const juce::WebBrowserComponent::EvaluationResult& result) {
+        *value = result.getResult() != nullptr ? *result.getResult() : juce::var{};
+    });
+    runMessagesUntil([&] { return value->has_value(); });
+    return value->value_or(juce::var{});
+}
+
+bool pageReaches(juce::WebBrowserComponent& browser, const juce::String& condition) {
+    return runMessagesUntil([&] { return static_cast<bool>(evaluate(browser, "Boolean(" + condition + ")")); });
+}
+
+int countOpenDescriptors() {
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator{"/proc/self/fd"}, {}));
+}
+
+std::vector<int> childProcesses() {
+    std::vector<int> children;
+    for (const auto& entry : std::filesystem::directory_iterator{"/proc"}) {
+        std::ifstream status{entry.path() / "status"};
+        for (std::string line; std::getline(status, line);)
+            if (line == "PPid:\t" + std::to_string(getpid())) children.push_back(std::stoi(entry.path().filename()));
+    }
+    return children;
+}
+
+void makeXErrorsFatal() {
+    // The framework installs its handler when it first looks at the screen.
+    juce::Desktop::getInstance().getDisplays();
+    XSetErrorHandler(nullptr);
+}
+
+} // namespace tarnovela::test

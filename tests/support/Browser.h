@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <vector>
+
+/// For tests with a real web view. Linking this also brings the `main` that a web view needs.
+namespace tarnovela::test {
+
+/// The value of a script in the page; void when it throws.
+juce::var evaluate(juce::WebBrowserComponent& browser, const juce::String& script);
+
+/// Delivers messages until `condition`, a script, is true in the page; false when it never was.
+bool pageReaches(juce::WebBrowserComponent& browser, const juce::String& condition);
+
+int countOpenDescriptors();
+
+/// Those that have ended but were not waited for are included.
+std::vector<int> childProcesses();
+
+/// From here on an X error ends the process, as it does in a host that installs no handler.
+void makeXErrorsFatal();
+
+} // namespace tarnovela::test
