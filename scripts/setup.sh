@@ -85,6 +85,7 @@ build() {
         say "Configuring the $preset build (about a minute, once)"
         cmake -S "$project_dir" --preset "$preset" --log-level=WARNING >&2 || fail "could not configure the $preset build"
     fi
-    cmake --build "$folder" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(build_jobs)}" --target "${@:-all}" >&2 ||
-        fail "the $preset build failed"
+    # With nothing to do this prints nothing, so the words of the program that runs next stand alone.
+    cmake --build "$folder" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(build_jobs)}" --target "${@:-all}" |
+        sed -u '/Re-checking globbed\|no work to do/d' >&2 || fail "the $preset build failed"
 }

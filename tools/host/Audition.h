@@ -1,0 +1,10 @@
+#pragma once
+
+#include "host/HostedPlugin.h"
+
+namespace tarnovela::host {
+
+/// Shows the plug-in's editor with a voice looping through it, until the window is closed.
+void audition(HostedPlugin& plugin);
+
+} // namespace tarnovela::host
