@@ -33,6 +33,12 @@ struct DelayLine {
 
     float read(int delaySamples) const noexcept { return storage[(writeIndex - delaySamples) & mask]; }
 
+    /// Pushes `x` and returns what was pushed `delaySamples` before it, so a delay of 0 returns `x`.
+    float delayed(float x, int delaySamples) noexcept {
+        push(x);
+        return read(delaySamples + 1);
+    }
+
     /// The delay is kept between 2 and length − 4, where all four neighbours exist.
     float readCubic(double delaySamples) const noexcept {
         const double longest = mask - 3;

@@ -27,6 +27,30 @@ template <typename Real> Real frac(Real x) noexcept { return x - std::floor(x); 
 
 template <typename Real> Real finiteOr(Real x, Real fallback) noexcept { return std::isfinite(x) ? x : fallback; }
 
+/// A value that is not finite gives way to the fallback.
+template <typename Real> Real clampedOr(Real x, Real lowest, Real highest, Real fallback) noexcept {
+    return std::clamp(finiteOr(x, fallback), lowest, highest);
+}
+
+constexpr float oneIf(bool condition) noexcept { return condition ? 1.0f : 0.0f; }
+
+template <typename Real> constexpr Real crossfade(Real from, Real to, Real share) noexcept {
+    return from + (to - from) * share;
+}
+
+/// Rises from 0 to 1 as x does, without a corner at either end.
+template <typename Real> constexpr Real smoothStep(Real x) noexcept {
+    const Real c = std::clamp(x, Real{0}, Real{1});
+    return c * c * (3 - 2 * c);
+}
+
+constexpr double msToSamples(double ms, double sampleRate) noexcept { return ms * 0.001 * sampleRate; }
+
+inline constexpr float displayFloorDb = -100.0f;
+
+/// A level for a display. Whatever lies below the floor reads as the floor, and so does a NaN.
+inline float toDb(float level) noexcept { return level > 1e-5f ? 20.0f * std::log10(level) : displayFloorDb; }
+
 /// Exactly 1 at 0 dB, so that an untouched control changes no bit.
 inline float dbToGain(float db) noexcept {
     constexpr double nepersPerDb = 0.11512925464970228;

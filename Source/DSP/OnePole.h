@@ -9,6 +9,16 @@ inline double onePoleCoefficient(double seconds, double sampleRate) noexcept {
     return 1.0 - std::exp(-1.0 / (seconds * sampleRate));
 }
 
+/// The same, for a one-pole that runs in single precision.
+inline float followCoefficient(double seconds, double sampleRate) noexcept {
+    return static_cast<float>(onePoleCoefficient(seconds, sampleRate));
+}
+
+/// The factor per sample with which a value falls to 37 % in `seconds`.
+inline float decayCoefficient(double seconds, double sampleRate) noexcept {
+    return static_cast<float>(std::exp(-1.0 / (seconds * sampleRate)));
+}
+
 /// The coefficient with which a one-pole comes within −60 dB of a step in `seconds`.
 inline double settlingCoefficient(double seconds, double sampleRate) noexcept {
     return 1.0 - std::pow(0.001, 1.0 / std::max(1.0, seconds * sampleRate));

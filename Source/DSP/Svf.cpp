@@ -37,6 +37,12 @@ void Svf::setFrequencyQ(double frequencyHz, double newQ) noexcept {
     updateCoefficients();
 }
 
+void Svf::setGainDb(double gainDb) noexcept {
+    constexpr double halfNepersPerDb = 0.057564627324851146;
+    amplitude = std::exp(gainDb * halfNepersPerDb);
+    updateCoefficients();
+}
+
 void Svf::updateCoefficients() noexcept {
     const Response response = responseOf(type, g, k, amplitude);
     integrators.setCoefficients(response.g, response.k);

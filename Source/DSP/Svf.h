@@ -6,6 +6,9 @@
 
 namespace tarnovela::dsp {
 
+/// The flattest pass band that a second-order filter can have.
+inline constexpr double butterworthQ = 0.70710678;
+
 /// The integrator gain of a trapezoidal filter, with the frequency kept between 1 Hz and just under Nyquist.
 inline double prewarpedGain(double frequencyHz, double sampleRate) noexcept {
     const double highestHz = 0.49 * sampleRate;
@@ -27,6 +30,7 @@ struct SvfIntegrators {
     }
 
     void reset() noexcept { ic1eq = ic2eq = {}; }
+    bool isFinite() const noexcept { return std::isfinite(ic1eq[0] + ic1eq[1] + ic2eq[0] + ic2eq[1]); }
 
     Outputs tick(double x, int channel) noexcept {
         double& state1 = ic1eq[channel];
@@ -70,6 +74,9 @@ struct Svf {
 
     void reset() noexcept { integrators.reset(); }
     void setFrequencyQ(double frequencyHz, double newQ) noexcept;
+
+    /// For a bell or a shelf.
+    void setGainDb(double gainDb) noexcept;
 
     /// Call after changing `type` or `amplitude`.
     void updateCoefficients() noexcept;

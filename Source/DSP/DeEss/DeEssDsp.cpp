@@ -1,0 +1,183 @@
+#include "DSP/DeEss/DeEssDsp.h"
+
+#include <utility>
+
+namespace tarnovela::dsp {
+namespace {
+
+constexpr double lookaheadSeconds = 0.003;
+constexpr float lowestFrequencyHz = 2000.0f;
+constexpr float highestFrequencyHz = 12000.0f;
+
+} // namespace
+
+float widthToQ(float width) noexcept { return 3.0f * std::pow(1.0f / 6.0f, std::clamp(width, 0.0f, 1.0f)); }
+
+int DeEssDsp::latencyFor(double sampleRate) noexcept { return std::max(1, roundToInt(lookaheadSeconds * sampleRate)); }
+
+DeEssSettings DeEssDsp::sanitise(const DeEssSettings& requested, double sampleRate) noexcept {
+    constexpr DeEssSettings defaults;
+    const bool isKnownMode = requested.mode >= 0 && requested.mode < DeEssSettings::modeCount;
+    const float topHz = std::clamp(static_cast<float>(0.45 * sampleRate), lowestFrequencyHz, highestFrequencyHz);
+    return {.on = requested.on,
+            .mode = isKnownMode ? requested.mode : defaults.mode,
+            .freqHz = clampedOr(requested.freqHz, lowestFrequencyHz, topHz, defaults.freqHz),
+            .reductionDb = clampedOr(requested.reductionDb, 0.0f, 20.0f, defaults.reductionDb),
+            .width = clampedOr(requested.width, 0.0f, 1.0f, defaults.width),
+            .thresholdDb = clampedOr(requested.thresholdDb, -30.0f, 0.0f, defaults.thresholdDb),
+            .releaseMs = clampedOr(requested.releaseMs, 10.0f, 200.0f, defaults.releaseMs)};
+}
+
+void DeEssDsp::prepare(double rate) {
+    sampleRate = usableSampleRate(rate);
+    detector.prepare(sampleRate);
+    sibilance.prepare(sampleRate);
+    gainComputer.prepare(sampleRate);
+    reducer.prepare(sampleRate);
+
+    latencySamples.store(latencyFor(sampleRate));
+    lookahead.assign(latencySamples.load(), {});
+    lookaheadPosition = 0;
+    prepareGlides(sampleRate, onRamp, listen, frequency, q);
+    for (Ramp& weight : modeWeights) prepareGlides(sampleRate, weight);
+
+    inputMeter.prepare(sampleRate);
+    outputMeter.prepare(sampleRate);
+    scope.reset();
+    listenEnabled.store(false);
+    prepared = true;
+    applied = sanitise(settings, sampleRate);
+    update();
+}
+
+/// Starts afresh at the applied settings, with nothing gliding.
+void DeEssDsp::update() noexcept {
+    frequency.setCurrentAndTargetValue(applied.freqHz);
+    q.setCurrentAndTargetValue(widthToQ(applied.width));
+    setFilters(frequency.getCurrentValue(), q.getCurrentValue());
+    resetFilters();
+
+    onRamp.setCurrentAndTargetValue(oneIf(applied.on));
+    listen.setCurrentAndTargetValue(0.0f);
+    for (int mode = 0; Ramp& weight : modeWeights) weight.setCurrentAndTargetValue(oneIf(mode++ == applied.mode));
+    isActive = applied.on;
+    gainReductionDb.reset();
+    relativeLevelDb.reset();
+}
+
+void DeEssDsp::setFilters(float frequencyHz, float newQ) noexcept {
+    detector.tune(frequencyHz, newQ);
+    reducer.tune(frequencyHz, newQ);
+}
+
+void DeEssDsp::resetFilters() noexcept {
+    detector.reset();
+    sibilance.reset();
+    gainComputer.reset();
+    reducer.reset();
+}
+
+void DeEssDsp::process(juce::AudioBuffer<float>& buffer) noexcept {
+    const Block block{buffer};
+    if (!prepared || block.isEmpty()) return;
+
+    inputMeter.update(buffer, block.numChannels);
+    scope.push(scope.pre, buffer, block.numChannels, false);
+    applySettings();
+    isActive = applied.on || onRamp.isSmoothing() || listen.isSmoothing();
+    if (isActive)
+        deEss(block);
+    else
+        onlyDelay(block);
+    scope.push(scope.post, buffer, block.numChannels, true);
+    outputMeter.update(buffer, block.numChannels);
+}
+
+void DeEssDsp::applySettings() noexcept {
+    applied = sanitise(settings, sampleRate);
+    if (applied.on && !isActive) {
+        update();
+        onRamp.setCurrentAndTargetValue(0.0f);
+    }
+    gainComputer.configure(applied);
+    onRamp.setTargetValue(oneIf(applied.on));
+    listen.setTargetValue(oneIf(applied.on && listenEnabled.load()));
+    for (int mode = 0; Ramp& weight : modeWeights) weight.setTargetValue(oneIf(mode++ == applied.mode));
+    frequency.setTargetValue(applied.freqHz);
+    q.setTargetValue(widthToQ(applied.width));
+}
+
+PerDeEssMode DeEssDsp::advanceControls() noexcept {
+    if (frequency.isSmoothing() || q.isSmoothing()) setFilters(frequency.getNextValue(), q.getNextValue());
+    auto& [bell, highBand, full] = modeWeights;
+    return {bell.getNextValue(), highBand.getNextValue(), full.getNextValue()};
+}
+
+/// The oldest moment, which the caller swaps for the newest.
+DeEssDsp::Pending& DeEssDsp::nextPending() noexcept {
+    Pending& oldest = lookahead[lookaheadPosition];
+    if (++lookaheadPosition == lookahead.size()) lookaheadPosition = 0;
+    return oldest;
+}
+
+void DeEssDsp::onlyDelay(const Block& block) noexcept {
+    for (int i = 0; i < block.numSamples; ++i) {
+        Pending& pending = nextPending();
+        for (int channel = 0; channel < block.numChannels; ++channel)
+            std::swap(block.at(channel, i), pending.input[channel]);
+    }
+}
+
+void DeEssDsp::deEss(const Block& block) noexcept {
+    float deepestReductionDb = 0.0f;
+    float highestLevelDb = displayFloorDb;
+    for (int i = 0; i < block.numSamples; ++i) {
+        const PerDeEssMode weights = advanceControls();
+        const auto reading = detector.next(block.frame(i), block.numChannels);
+        if (!reading) {
+            skipBadFrame(block, i);
+            continue;
+        }
+
+        const auto wanted = gainComputer.next(*reading, sibilance.next(block.mono(i)), weights);
+        const float reductionDb = onRamp.getNextValue() * wanted.reductionDb;
+        reducer.setReduction(reductionDb, weights);
+        render(block, i, *reading, weights);
+
+        deepestReductionDb = std::max(deepestReductionDb, reductionDb);
+        highestLevelDb = std::max(highestLevelDb, wanted.shownLevelDb);
+    }
+    gainReductionDb.offer(-deepestReductionDb);
+    relativeLevelDb.offer(highestLevelDb);
+}
+
+void DeEssDsp::skipBadFrame(const Block& block, int index) noexcept {
+    resetFilters();
+    onRamp.getNextValue();
+    listen.getNextValue();
+
+    Pending& pending = nextPending();
+    pending.heard = {};
+    for (int channel = 0; channel < block.numChannels; ++channel) {
+        float& sample = block.at(channel, index);
+        sample = std::exchange(pending.input[channel], finiteOr(sample, 0.0f));
+    }
+}
+
+void DeEssDsp::render(const Block& block, int index, const SibilanceDetector::Reading& reading,
+                      const PerDeEssMode& weights) noexcept {
+    const auto [bell, highBand, full] = weights;
+    const float listenShare = listen.getNextValue();
+    Pending& pending = nextPending();
+    for (int channel = 0; channel < block.numChannels; ++channel) {
+        const float heardNow = (highBand + full) * reading.high.signal[channel] + bell * reading.band.signal[channel];
+        const float heard = std::exchange(pending.heard[channel], heardNow);
+
+        // What came in while the de-esser was off has not been screened, and could stay in the filters for good.
+        float& sample = block.at(channel, index);
+        sample = reducer.process(finiteOr(std::exchange(pending.input[channel], sample), 0.0f), channel);
+        if (listenShare > 0.0f) sample = crossfade(sample, heard, listenShare);
+    }
+}
+
+} // namespace tarnovela::dsp

@@ -1,0 +1,112 @@
+#include "DSP/DeEss/SibilanceReducer.h"
+
+#include "DSP/OnePole.h"
+
+#include <utility>
+
+namespace tarnovela::dsp {
+namespace {
+
+struct ModeCurve {
+    float thresholdOffsetDb;
+    float fullReductionAtDb; ///< The relative level that calls for all of the reduction.
+};
+
+constexpr std::array<ModeCurve, DeEssSettings::modeCount> modeCurves{{{0.0f, -2.0f}, {0.0f, -2.0f}, {-4.0f, -4.0f}}};
+
+/// Keeps a high threshold from turning the curve into a switch.
+constexpr float narrowestCurveDb = 4.0f;
+constexpr float kneeHalfWidthDb = 3.0f;
+constexpr float faintestBandPower = 1e-6f;
+constexpr float inaudibleDb = 0.001f;
+
+constexpr double attackSeconds = 0.001;
+/// Ducking the whole voice is easier to hear than ducking a band, so it sets in more gently.
+constexpr double fullAttackSeconds = 0.003;
+
+/// Rounds the corner at the threshold, so that a level hovering there does not chatter.
+constexpr float softKneeDb(float overDb) noexcept {
+    if (overDb >= kneeHalfWidthDb) return overDb;
+    const float intoKneeDb = overDb + kneeHalfWidthDb;
+    return intoKneeDb > 0.0f ? intoKneeDb * intoKneeDb / (4.0f * kneeHalfWidthDb) : 0.0f;
+}
+
+} // namespace
+
+void DeEssGainComputer::prepare(double rate) noexcept {
+    sampleRate = rate;
+    attackCoefficient = followCoefficient(attackSeconds, rate);
+    fullAttackCoefficient = followCoefficient(fullAttackSeconds, rate);
+}
+
+void DeEssGainComputer::configure(const DeEssSettings& newSettings) noexcept {
+    settings = newSettings;
+    releaseCoefficient = followCoefficient(settings.releaseMs * 0.001, sampleRate);
+}
+
+DeEssGainComputer::Result DeEssGainComputer::next(const SibilanceDetector::Reading& reading, float sibilance,
+                                                  const PerDeEssMode& weights) noexcept {
+    const auto dominantMode = std::ranges::max_element(weights) - weights.begin();
+    float wantedDb = 0.0f;
+    float shownLevelDb = displayFloorDb;
+    for (int mode = 0; mode < DeEssSettings::modeCount; ++mode) {
+        if (weights[mode] <= 0.0f) continue;
+
+        // The bell is narrow enough to go by its level alone; the other modes would also dull a bright vowel.
+        const bool isBell = mode == DeEssSettings::bellMode;
+        const BandReading& band = isBell ? reading.band : reading.high;
+        const float weight = isBell ? weights[mode] : sibilance * weights[mode];
+        const float levelDb = band.relativeLevelDb();
+        if (band.power > faintestBandPower) wantedDb += weight * wantedReductionDb(mode, levelDb);
+        if (mode == dominantMode) shownLevelDb = levelDb - modeCurves[mode].thresholdOffsetDb;
+    }
+    follow(wantedDb, weights[DeEssSettings::fullMode]);
+    return {envelopeDb, shownLevelDb};
+}
+
+float DeEssGainComputer::wantedReductionDb(int mode, float relativeLevelDb) const noexcept {
+    const float thresholdDb = settings.thresholdDb + modeCurves[mode].thresholdOffsetDb;
+    const float spanDb = std::max(modeCurves[mode].fullReductionAtDb - thresholdDb, narrowestCurveDb);
+    return std::min(softKneeDb(relativeLevelDb - thresholdDb) * settings.reductionDb / spanDb, settings.reductionDb);
+}
+
+void DeEssGainComputer::follow(float wantedDb, float fullModeWeight) noexcept {
+    const float attack = crossfade(attackCoefficient, fullAttackCoefficient, fullModeWeight);
+    envelopeDb += (wantedDb - envelopeDb) * (wantedDb > envelopeDb ? attack : releaseCoefficient);
+    if (envelopeDb < inaudibleDb) envelopeDb = 0.0f;
+}
+
+void SibilanceReducer::prepare(double sampleRate) noexcept {
+    bell.type = Svf::Type::bell;
+    shelf.type = Svf::Type::highShelf;
+    bell.sampleRate = shelf.sampleRate = sampleRate;
+}
+
+void SibilanceReducer::tune(double frequencyHz, double q) noexcept {
+    bell.setFrequencyQ(frequencyHz, q);
+    shelf.setFrequencyQ(frequencyHz, SibilanceDetector::highBandQ);
+}
+
+void SibilanceReducer::reset() noexcept {
+    bell.reset();
+    shelf.reset();
+    setReduction(0.0f, {});
+}
+
+void SibilanceReducer::setReduction(float reductionDb, const PerDeEssMode& weights) noexcept {
+    const auto changes = [&](int mode) {
+        const float db = reductionDb * weights[mode];
+        return db != std::exchange(appliedDb[mode], db);
+    };
+    const auto& [bellDb, shelfDb, broadbandDb] = appliedDb;
+    if (changes(DeEssSettings::bellMode)) bell.setGainDb(-bellDb);
+    if (changes(DeEssSettings::highBandMode)) shelf.setGainDb(-shelfDb);
+    if (changes(DeEssSettings::fullMode)) broadbandGain = broadbandDb > 0.0f ? dbToGain(-broadbandDb) : 1.0f;
+}
+
+float SibilanceReducer::process(float x, int channel) noexcept {
+    const auto notched = static_cast<float>(bell.tick(x, channel));
+    return static_cast<float>(shelf.tick(notched, channel)) * broadbandGain;
+}
+
+} // namespace tarnovela::dsp

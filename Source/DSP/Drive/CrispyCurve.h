@@ -1,0 +1,45 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tarnovela::dsp {
+
+/// The drive's transfer curve: a tanh into a power curve that steepens with the drive. A bias makes it lopsided at
+/// moderate drive, which adds the even harmonics.
+struct CrispyCurve {
+    /// `drive` runs from 0, a plain tanh, to 1.
+    static CrispyCurve at(float drive) noexcept {
+        const float power = std::pow(2.0f * drive * drive + 1.0f, 4.0f);
+        const float bias = drive / power;
+        return {power, bias, satOdd(bias, power)};
+    }
+
+    static float satOdd(float x, float exponent) noexcept {
+        return x > 0.0f ? 1.0f - std::pow(1.0f - x, exponent) : -(1.0f - std::pow(1.0f + x, exponent));
+    }
+
+    float operator()(float x) const noexcept {
+        return satOdd(std::clamp(std::tanh(x) + bias, -1.0f, 1.0f), power) - offset;
+    }
+
+    float power = 1.0f;
+    float bias = 0.0f;
+    float offset = 0.0f; ///< What the bias makes of silence.
+};
+
+/// The gain that gives a −12 dBFS sine its loudness back after the curve, so that more drive is not simply louder.
+class DriveCompensation {
+public:
+    DriveCompensation() noexcept;
+
+    static float compensationExact(float drive) noexcept;
+    float compensationFor(float drive) const noexcept;
+
+private:
+    static constexpr int steps = 128;
+    std::array<float, steps + 1> table;
+};
+
+} // namespace tarnovela::dsp

@@ -1,0 +1,176 @@
+#include "DSP/Drive/DriveEngine.h"
+
+namespace tarnovela::dsp {
+namespace {
+
+constexpr float dcBlockerHz = 20.0f;
+
+/// Even the gentlest curve is a tanh, so below this amount it is faded out to leave 0 clean.
+constexpr float fullyWetAmount = 0.05f;
+
+constexpr int cleanLanesPerChannel = 2;
+constexpr int dryLane(int channel) noexcept { return cleanLanesPerChannel * channel; }
+constexpr int bandLane(int channel) noexcept { return dryLane(channel) + 1; }
+
+DriveSettings sanitise(const DriveSettings& requested) noexcept {
+    constexpr DriveSettings defaults;
+    return {.on = requested.on,
+            .amount = clampedOr(requested.amount, 0.0f, 1.0f, defaults.amount),
+            .tone = clampedOr(requested.tone, -1.0f, 1.0f, defaults.tone),
+            .mix = clampedOr(requested.mix, 0.0f, 1.0f, defaults.mix)};
+}
+
+} // namespace
+
+DriveEngine::DriveEngine() { prepareOversamplers(); }
+
+void DriveEngine::prepare(double rate, int maxBlockSize, int numChannels) {
+    const double sampleRate = usableSampleRate(rate);
+    chunkSize = std::max(1, maxBlockSize);
+    channelCount = usableChannelCount(numChannels);
+    prepareOversamplers();
+    band.prepare(sampleRate, channelCount);
+    for (auto& blocker : dcBlockers)
+        blocker.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass(sampleRate, dcBlockerHz);
+    for (auto& line : alignmentDelays) line.prepare(latencySamples.load() + 1);
+    alignedDry.setSize(channelCount, chunkSize);
+    controls.assign(chunkSize, {});
+    prepareGlides(sampleRate, amount, mix, onRamp);
+
+    inputMeter.prepare(sampleRate);
+    outputMeter.prepare(sampleRate);
+    scope.reset();
+    prepared = true;
+    applied = sanitise(settings);
+    reset();
+}
+
+void DriveEngine::prepareOversamplers() {
+    saturated.prepare(channelCount, chunkSize);
+    clean.prepare(cleanLanesPerChannel * channelCount, chunkSize);
+    latencySamples.store(saturated.latencySamples());
+}
+
+void DriveEngine::reset() noexcept {
+    resetFilters();
+    onRamp.setCurrentAndTargetValue(oneIf(applied.on));
+    idle = !applied.on;
+    for (auto& line : alignmentDelays) line.clear();
+}
+
+void DriveEngine::resetFilters() noexcept {
+    saturated.reset();
+    clean.reset();
+    band.reset(applied.tone);
+    for (auto& blocker : dcBlockers) blocker.reset();
+    amount.setCurrentAndTargetValue(applied.amount);
+    mix.setCurrentAndTargetValue(applied.mix);
+}
+
+void DriveEngine::process(juce::AudioBuffer<float>& buffer) noexcept {
+    const Block block{buffer, channelCount};
+    if (!prepared || block.isEmpty()) return;
+
+    applySettings();
+    block.inChunks(chunkSize, [this](const Block& chunk) { processChunk(chunk); });
+    idle = hasFadedOut();
+}
+
+void DriveEngine::applySettings() noexcept {
+    applied = sanitise(settings);
+    if (applied.on && idle) {
+        resetFilters();
+        onRamp.setCurrentAndTargetValue(0.0f);
+    }
+    onRamp.setTargetValue(oneIf(applied.on));
+    amount.setTargetValue(applied.amount);
+    mix.setTargetValue(applied.mix);
+    band.glideTo(applied.tone);
+}
+
+bool DriveEngine::hasFadedOut() const noexcept { return !applied.on && !onRamp.isSmoothing(); }
+
+void DriveEngine::processChunk(const Block& chunk) noexcept {
+    const Block aligned{alignedDry.getArrayOfWritePointers(), chunk.numChannels, chunk.numSamples};
+    const juce::AudioBuffer<float> audio = chunk.asBuffer();
+    inputMeter.update(audio, chunk.numChannels);
+    delayInput(chunk, aligned);
+
+    if (hasFadedOut()) {
+        for (int channel = 0; channel < chunk.numChannels; ++channel)
+            std::copy_n(aligned.channels[channel], chunk.numSamples, chunk.channels[channel]);
+    } else {
+        computeControls(chunk.numSamples);
+        splitBand(chunk);
+        saturate(chunk.numChannels, chunk.numSamples);
+        mixInto(chunk, aligned);
+    }
+
+    scope.push(scope.pre, aligned.asBuffer(), chunk.numChannels, false);
+    scope.push(scope.post, audio, chunk.numChannels, true);
+    outputMeter.update(audio, chunk.numChannels);
+}
+
+void DriveEngine::delayInput(const Block& chunk, const Block& aligned) noexcept {
+    const int latency = latencySamples.load();
+    for (int channel = 0; channel < chunk.numChannels; ++channel)
+        for (int i = 0; i < chunk.numSamples; ++i)
+            aligned.at(channel, i) = alignmentDelays[channel].delayed(chunk.at(channel, i), latency);
+}
+
+void DriveEngine::computeControls(int numSamples) noexcept {
+    for (int i = 0; i < numSamples; ++i) {
+        const float drive = amount.getNextValue();
+        controls[i] = {.curve = CrispyCurve::at(drive),
+                       .compensation = compensation.compensationFor(drive),
+                       .wetGain = mix.getNextValue() * std::clamp(drive / fullyWetAmount, 0.0f, 1.0f),
+                       .on = onRamp.getNextValue()};
+    }
+}
+
+void DriveEngine::splitBand(const Block& chunk) noexcept {
+    for (int i = 0; i < chunk.numSamples; ++i) {
+        band.advance();
+        for (int channel = 0; channel < chunk.numChannels; ++channel) {
+            const float x = chunk.at(channel, i);
+            clean.at(dryLane(channel), i) = x;
+            clean.at(bandLane(channel), i) = saturated.at(channel, i) = band.process(x, channel);
+        }
+    }
+}
+
+void DriveEngine::saturate(int numChannels, int numSamples) noexcept {
+    clean.roundTrip(cleanLanesPerChannel * numChannels, numSamples, [](const auto&) {});
+    saturated.roundTrip(numChannels, numSamples, [&](const juce::dsp::AudioBlock<float>& fast) {
+        for (int channel = 0; channel < numChannels; ++channel) {
+            float* samples = fast.getChannelPointer(channel);
+            for (int i = 0; i < numSamples * OversampledBuffer::factor; ++i)
+                samples[i] = controls[i / OversampledBuffer::factor].curve(samples[i]);
+        }
+    });
+}
+
+void DriveEngine::mixInto(const Block& chunk, const Block& aligned) noexcept {
+    bool sawNonFinite = false;
+    for (int channel = 0; channel < chunk.numChannels; ++channel) {
+        for (int i = 0; i < chunk.numSamples; ++i) {
+            const float driven = nextDriven(channel, i);
+            sawNonFinite |= !std::isfinite(driven);
+
+            const float wet = finiteOr(driven, 0.0f);
+            const float on = controls[i].on;
+            chunk.at(channel, i) = on < 1.0f ? crossfade(aligned.at(channel, i), wet, std::max(on, 0.0f)) : wet;
+        }
+    }
+    if (sawNonFinite) resetFilters();
+}
+
+float DriveEngine::nextDriven(int channel, int index) noexcept {
+    const Control& control = controls[index];
+    const float difference = control.compensation * saturated.at(channel, index) - clean.at(bandLane(channel), index);
+    const float added = dcBlockers[channel].processSample(difference);
+    const float dry = clean.at(dryLane(channel), index);
+    return control.wetGain != 0.0f ? dry + added * control.wetGain : dry;
+}
+
+} // namespace tarnovela::dsp

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "DSP/Block.h"
+#include "DSP/DelayLine.h"
+#include "DSP/Drive/CrispyCurve.h"
+#include "DSP/Drive/DriveBand.h"
+#include "DSP/Drive/DriveSettings.h"
+#include "DSP/Drive/OversampledBuffer.h"
+#include "DSP/LevelMeter.h"
+#include "DSP/ScopeTap.h"
+
+#include <vector>
+
+namespace tarnovela::dsp {
+
+/// Swaps one band of the voice for a saturated copy of the same loudness. Only the difference between the two is
+/// added to the input, so what lies outside the band stays clean.
+class DriveEngine {
+public:
+    DriveEngine();
+
+    void prepare(double rate, int maxBlockSize, int numChannels);
+    void reset() noexcept;
+    void process(juce::AudioBuffer<float>& buffer) noexcept;
+
+    DriveSettings settings;
+    bool idle = true; ///< Off and faded out: the audio is only delayed.
+    Published<int> latencySamples;
+
+    LevelMeter inputMeter;
+    LevelMeter outputMeter;
+    ScopeTap scope; ///< Its input is delayed to line up with its output.
+
+private:
+    struct Control {
+        CrispyCurve curve;
+        float compensation = 1.0f;
+        float wetGain = 0.0f;
+        float on = 0.0f;
+    };
+
+    void prepareOversamplers();
+    void resetFilters() noexcept;
+    void applySettings() noexcept;
+    bool hasFadedOut() const noexcept;
+    void processChunk(const Block& chunk) noexcept;
+    void delayInput(const Block& chunk, const Block& aligned) noexcept;
+    void computeControls(int numSamples) noexcept;
+    void splitBand(const Block& chunk) noexcept;
+    void saturate(int numChannels, int numSamples) noexcept;
+    void mixInto(const Block& chunk, const Block& aligned) noexcept;
+    float nextDriven(int channel, int index) noexcept;
+
+    DriveSettings applied;
+    int chunkSize = 512;
+    int channelCount = maxChannels;
+    bool prepared = false;
+
+    DriveCompensation compensation;
+    DriveBand band;
+    OversampledBuffer saturated;
+    OversampledBuffer clean; ///< The input and its band make the same trip unharmed, to get the same phase shift.
+    std::array<juce::dsp::IIR::Filter<float>, maxChannels> dcBlockers;
+    std::array<DelayLine, maxChannels> alignmentDelays;
+    juce::AudioBuffer<float> alignedDry;
+    std::vector<Control> controls;
+    Ramp amount, mix, onRamp;
+};
+
+} // namespace tarnovela::dsp

@@ -1,0 +1,62 @@
+#include "DSP/Gate/GateGain.h"
+
+#include "DSP/Math.h"
+
+#include <utility>
+
+namespace tarnovela::dsp {
+namespace {
+
+/// The attack time ends this close to open.
+constexpr double attackResidueDb = 0.5;
+
+float snappedTo(float targetDb, float db) noexcept {
+    constexpr float inaudibleDb = 0.001f;
+    return std::abs(db - targetDb) < inaudibleDb ? targetDb : db;
+}
+
+} // namespace
+
+void GateLatch::configure(const GateSettings& settings, double sampleRate) noexcept {
+    openThreshold = dbToGain(settings.thresholdDb);
+    closeThreshold = dbToGain(settings.thresholdDb - settings.hysteresisDb);
+    holdSamples = roundToInt(msToSamples(settings.holdMs, sampleRate));
+}
+
+void GateLatch::reopen() noexcept {
+    open = true;
+    holdCounter = holdSamples;
+}
+
+void GateLatch::follow(float envelope) noexcept {
+    if (envelope >= (open ? closeThreshold : openThreshold))
+        reopen();
+    else if (holdCounter > 0)
+        --holdCounter;
+    else
+        open = false;
+}
+
+void GateGain::configure(const GateSettings& settings, double sampleRate) noexcept {
+    const double spanDb = std::max(1.0f, settings.rangeDb);
+    const double attackSamples = std::max(1.0, msToSamples(settings.attackMs, sampleRate));
+    const double releaseSamples = std::max(1.0, msToSamples(settings.releaseMs, sampleRate));
+    attackCoefficient = static_cast<float>(std::pow(attackResidueDb / spanDb, 1.0 / attackSamples));
+    releaseStepDb = static_cast<float>(spanDb / releaseSamples);
+}
+
+void GateGain::reset() noexcept {
+    gainDb = smoothedDb = 0.0f;
+    smoothedGain = 1.0f;
+    smoother.reset(0.0f);
+}
+
+void GateGain::follow(float targetDb) noexcept {
+    gainDb = snappedTo(targetDb, targetDb > gainDb ? (gainDb - targetDb) * attackCoefficient + targetDb
+                                                   : std::max(targetDb, gainDb - releaseStepDb));
+
+    const float db = snappedTo(targetDb, snappedTo(0.0f, smoother.process(gainDb)));
+    if (db != std::exchange(smoothedDb, db)) smoothedGain = dbToGain(db);
+}
+
+} // namespace tarnovela::dsp

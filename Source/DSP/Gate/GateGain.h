@@ -1,0 +1,45 @@
+#pragma once
+
+#include "DSP/Gate/GateSettings.h"
+#include "DSP/LookaheadSmoother.h"
+
+namespace tarnovela::dsp {
+
+/// Decides whether the gate is open. Hysteresis and a hold time keep it from chattering on a level near the threshold.
+class GateLatch {
+public:
+    void configure(const GateSettings& settings, double sampleRate) noexcept;
+    void reopen() noexcept;
+    void follow(float envelope) noexcept;
+    bool isOpen() const noexcept { return open; }
+
+private:
+    float openThreshold = 0.0f;
+    float closeThreshold = 0.0f;
+    int holdSamples = 0;
+    int holdCounter = 0;
+    bool open = true;
+};
+
+/// Moves the gate's gain towards its target: exponentially up, and at a steady rate in decibels down.
+class GateGain {
+public:
+    void prepare(int longestLookaheadSamples) { smoother.prepare(longestLookaheadSamples); }
+    void setLookahead(int samples) noexcept { smoother.setLength(samples); }
+    void configure(const GateSettings& settings, double sampleRate) noexcept;
+    void reset() noexcept;
+    void follow(float targetDb) noexcept;
+
+    float decibels() const noexcept { return smoothedDb; }
+    float linear() const noexcept { return smoothedGain; }
+
+private:
+    LookaheadSmoother smoother;
+    float attackCoefficient = 0.0f;
+    float releaseStepDb = 0.0f;
+    float gainDb = 0.0f;
+    float smoothedDb = 0.0f;
+    float smoothedGain = 1.0f;
+};
+
+} // namespace tarnovela::dsp

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace tarnovela::dsp {
+
+inline constexpr int pumpShapeCount = 12;
+
+/// The level at position `t` (0..1) of a cycle, where 1 is no dip. An unknown shape never dips.
+double pumpShape(int index, double t) noexcept;
+
+} // namespace tarnovela::dsp

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "DSP/Math.h"
+#include "DSP/Published.h"
+
+namespace tarnovela::dsp {
+
+/// One stretch of the limiter's display. All three are linear.
+struct LimiterFrame {
+    void include(const LimiterFrame& other) noexcept {
+        inputPeak = std::max(inputPeak, other.inputPeak);
+        outputPeak = std::max(outputPeak, other.outputPeak);
+        minGain = std::min(minGain, other.minGain);
+    }
+
+    float inputPeak = 0.0f;
+    float outputPeak = 0.0f;
+    float minGain = 1.0f;
+};
+
+/// The last twenty seconds of the limiter's work. Whoever sees a count also sees the frames before it.
+class LimiterHistory {
+public:
+    static constexpr int capacity = 256;
+
+    /// For the editor: how many frames have been completed since the last reset.
+    int framesWritten() const noexcept { return written.load(std::memory_order_acquire); }
+
+    /// For the editor: frames are numbered from 0, and the last `capacity` of them are kept.
+    LimiterFrame operator[](int number) const noexcept { return slots[number % capacity].load(); }
+
+    void prepare(double sampleRate) noexcept { frameLength = std::max(1, roundToInt(frameSeconds * sampleRate)); }
+
+    void reset() noexcept {
+        written.store(0, std::memory_order_release);
+        for (Slot& slot : slots) slot.store({});
+        startFrame();
+    }
+
+    void addSample(const LimiterFrame& sample) noexcept {
+        current.include(sample);
+        if (++samplesInFrame < frameLength) return;
+
+        const int number = framesWritten();
+        slots[number % capacity].store(current);
+        written.store(number + 1, std::memory_order_release);
+        startFrame();
+    }
+
+private:
+    static constexpr double frameSeconds = 0.08;
+
+    struct Slot {
+        LimiterFrame load() const noexcept { return {inputPeak.load(), outputPeak.load(), minGain.load()}; }
+
+        void store(const LimiterFrame& frame) noexcept {
+            inputPeak.store(frame.inputPeak);
+            outputPeak.store(frame.outputPeak);
+            minGain.store(frame.minGain);
+        }
+
+        Published<float> inputPeak, outputPeak, minGain;
+    };
+
+    void startFrame() noexcept {
+        current = {};
+        samplesInFrame = 0;
+    }
+
+    std::array<Slot, capacity> slots;
+    std::atomic<int> written{0};
+    LimiterFrame current;
+    int frameLength = 1;
+    int samplesInFrame = 0;
+};
+
+} // namespace tarnovela::dsp

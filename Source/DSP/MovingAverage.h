@@ -1,0 +1,61 @@
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+namespace tarnovela::dsp {
+
+/// The mean of the last few inputs. It smooths gains, so it starts at unity.
+class MovingAverage {
+public:
+    void prepare(int maxLength) {
+        ring.resize(std::max(maxLength + 1, 2));
+        length = std::min(size() - 1, length);
+        reset(1.0f);
+    }
+
+    /// As if `value` had always come in.
+    void reset(float value) noexcept {
+        std::fill(ring.begin(), ring.end(), value);
+        index = 0;
+        sum = static_cast<double>(value) * length;
+        pushesUntilResum = resumInterval;
+    }
+
+    void setLength(int newLength) noexcept {
+        const int usableLength = std::clamp(newLength, 1, size() - 1);
+        if (usableLength == length) return;
+        length = usableLength;
+        resum();
+    }
+
+    float push(float x) noexcept {
+        ring[index] = x;
+        sum += x;
+        sum -= entryBack(length);
+        if (++index == size()) index = 0;
+        if (--pushesUntilResum < 1) resum();
+        return static_cast<float>(sum / length);
+    }
+
+private:
+    /// A running sum would drift over hours of rounding.
+    static constexpr int resumInterval = 16384;
+
+    int size() const noexcept { return static_cast<int>(ring.size()); }
+    float entryBack(int steps) const noexcept { return ring[index >= steps ? index - steps : index - steps + size()]; }
+
+    void resum() noexcept {
+        sum = 0.0;
+        for (int steps = 1; steps <= length; ++steps) sum += entryBack(steps);
+        pushesUntilResum = resumInterval;
+    }
+
+    std::vector<float> ring = std::vector<float>(2, 1.0f);
+    int length = 1;
+    int index = 0;
+    double sum = 1.0;
+    int pushesUntilResum = resumInterval;
+};
+
+} // namespace tarnovela::dsp
