@@ -7,6 +7,8 @@
 #include <iostream>
 #include <thread>
 
+#include <X11/Xlib.h>
+
 namespace tarnovela::host {
 namespace {
 
@@ -93,7 +95,16 @@ public:
 
 } // namespace
 
+bool hasDisplay() {
+    // Left to itself, the framework would try the first display, whoever that belongs to.
+    return juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isNotEmpty() &&
+           !juce::Desktop::getInstance().isHeadless();
+}
+
 void audition(HostedPlugin& plugin) {
+    // As in any DAW, a refused request (there may be no window manager) is no reason to end the program.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+
     VoiceLoop voice{plugin};
     const Playback playback{voice};
     const EditorWindow window{plugin.instance()};

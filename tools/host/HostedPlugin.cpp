@@ -32,6 +32,13 @@ float positionOf(const juce::AudioProcessorParameter& parameter, double value) {
 
 } // namespace
 
+juce::StringArray choicesOf(const juce::AudioProcessorParameter& parameter) {
+    juce::StringArray choices;
+    for (int index = 0; parameter.isDiscrete() && index < parameter.getNumSteps(); ++index)
+        choices.add(parameter.getText(positionOf(parameter, index), longestText));
+    return choices;
+}
+
 HostedPlugin::HostedPlugin() : plugin{load(bundle())} { plugin->setPlayHead(&transport); }
 
 HostedPlugin::~HostedPlugin() = default;
@@ -68,7 +75,7 @@ void HostedPlugin::set(const juce::String& assignment) {
     const juce::String text = assignment.fromFirstOccurrenceOf("=", false, false);
     if (const auto number = parseNumber(text)) return set(id, *number);
 
-    const juce::StringArray choices = parameter(id).getAllValueStrings();
+    const juce::StringArray choices = choicesOf(parameter(id));
     const int index = choices.indexOf(text, true);
     if (index < 0)
         fail(id + " takes a number" + (choices.isEmpty() ? "" : " or one of " + choices.joinIntoString(", ")) +

@@ -6,6 +6,9 @@
 
 namespace tarnovela::host {
 
+/// The texts of a switch or a choice, in order; none for a continuous parameter.
+juce::StringArray choicesOf(const juce::AudioProcessorParameter& parameter);
+
 /// The built bundle, loaded through VST3 as a DAW would load it. Needs the framework's message thread. Whatever goes
 /// wrong is thrown as a `std::runtime_error` of one line.
 class HostedPlugin {

@@ -68,7 +68,7 @@ void run(const juce::StringArray& arguments) {
         render(plugin, *openAudioFile(fileAt(words[1])), fileAt(words[2]), ProgressReport{});
     else if (!words.isEmpty())
         fail(usage);
-    else if (juce::Desktop::getInstance().isHeadless())
+    else if (!hasDisplay())
         renderVoice(plugin);
     else
         audition(plugin);
