@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 using namespace tarnovela;
 
 TarnovelaAudioProcessor::TarnovelaAudioProcessor()
@@ -26,7 +28,7 @@ void TarnovelaAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juc
 }
 
 juce::AudioProcessorEditor* TarnovelaAudioProcessor::createEditor() {
-    return new juce::GenericAudioProcessorEditor{*this};
+    return new TarnovelaAudioProcessorEditor{*this};
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TarnovelaAudioProcessor; }

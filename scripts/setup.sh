@@ -14,6 +14,7 @@ readonly build_packages=(
     libwebkit2gtk-4.1-dev libx11-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev zlib1g-dev
     libbenchmark-dev libgmock-dev libgtest-dev
     alsa-utils # its spoken recordings are the voice that is played and tested with
+    zenity     # the dialog in which presets are chosen for import
 )
 
 # shellcheck disable=SC2034
