@@ -57,4 +57,6 @@ inline float dbToGain(float db) noexcept {
     return db == 0.0f ? 1.0f : static_cast<float>(std::exp(static_cast<double>(db) * nepersPerDb));
 }
 
+inline double semitonesToRatio(double semitones) noexcept { return std::exp2(semitones / 12.0); }
+
 } // namespace tarnovela::dsp

@@ -26,4 +26,21 @@ template <typename AnyRamp> float finishGlide(AnyRamp& ramp) noexcept {
 
 inline bool restsAtZero(const Ramp& ramp) noexcept { return !ramp.isSmoothing() && ramp.getTargetValue() <= 0.0f; }
 
+/// Moves at a fixed speed where a `Ramp` takes a fixed time, and stops exactly at its target.
+struct SlewRamp {
+    /// How long the way from 0 to 1 takes.
+    void setDuration(double seconds, double sampleRate) noexcept { step = 1.0 / (seconds * sampleRate); }
+    void jumpTo(double newValue) noexcept { value = target = newValue; }
+
+    double next() noexcept {
+        return value = value < target ? std::min(value + step, target) : std::max(value - step, target);
+    }
+
+    bool restsAtZero() const noexcept { return value == 0.0 && target == 0.0; }
+
+    double step = 1.0;
+    double value = 0.0;
+    double target = 0.0;
+};
+
 } // namespace tarnovela::dsp

@@ -1,0 +1,127 @@
+#include "DSP/Formant/CepstralEnvelope.h"
+
+#include "DSP/PeakFit.h"
+
+#include <bit>
+
+namespace tarnovela::dsp {
+namespace {
+
+constexpr int iterations = 6;
+
+constexpr float powerFloorBelowPeak = 1e-12f;
+constexpr float lowestPower = 1e-30f;
+
+constexpr double shortestPeriodSeconds = 0.00125;
+constexpr double longestPeriodSeconds = 0.015;
+constexpr float lowestPitchPeak = 0.1f;
+constexpr double pitchPeakOverRms = 4.0;
+constexpr float halfPeriodPeakShare = 0.3f;
+
+// The lifter stays well short of the period, or the envelope would follow the single harmonics.
+constexpr double lifterPeriods = 0.4;
+constexpr double unvoicedLifterSeconds = 0.0012;
+constexpr double shortestLifterSeconds = 0.0006;
+constexpr double longestLifterSeconds = 0.0025;
+constexpr double longestLifterFrames = 0.45;
+constexpr double lifterGlidePerFrame = 0.35;
+
+double rmsOf(std::span<const float> values) noexcept {
+    double sum = 0.0;
+    for (const float value : values) sum += static_cast<double>(value) * value;
+    return std::sqrt(sum / static_cast<double>(values.size()));
+}
+
+/// 1 below `cutoff` and 0 above it, with a soft edge that keeps the envelope from rippling.
+float lifterWeight(int quefrency, double cutoff) noexcept {
+    const double halfWidth = std::max(2.0, 0.25 * cutoff);
+    const double start = cutoff - halfWidth, end = cutoff + halfWidth;
+    if (quefrency <= start) return 1.0f;
+    if (quefrency >= end) return 0.0f;
+    return static_cast<float>(0.5 + 0.5 * std::cos(pi * (quefrency - start) / (end - start)));
+}
+
+} // namespace
+
+void CepstralEnvelope::prepare(int frameSize, double rate) {
+    size = frameSize;
+    sampleRate = usableSampleRate(rate);
+    fft.emplace(std::countr_zero(static_cast<unsigned>(size)));
+    work.assign(2 * size, 0.0f);
+    for (auto* values : {&logSpectrum, &iterationInput, &lifter}) values->assign(bins(), 0.0f);
+    reset();
+}
+
+void CepstralEnvelope::reset() noexcept {
+    lifterQuefrency.reset();
+    f0Hz = 0.0f;
+}
+
+void CepstralEnvelope::analyse(const float* power, float* envelope) noexcept {
+    takeLogarithm({power, logSpectrum.size()});
+    computeCepstrum(logSpectrum);
+
+    const double period = findF0();
+    f0Hz = period > 0.0 ? static_cast<float>(sampleRate / period) : 0.0f;
+    updateLifter(period);
+
+    const std::span result{envelope, logSpectrum.size()};
+    smoothInto(result);
+
+    // Filling the valleys again and again lifts the curve from the mean of the spectrum to its harmonic peaks.
+    for (int pass = 1; pass < iterations; ++pass) {
+        for (int k = 0; k < bins(); ++k) iterationInput[k] = std::max(logSpectrum[k], result[k]);
+        computeCepstrum(iterationInput);
+        smoothInto(result);
+    }
+}
+
+void CepstralEnvelope::takeLogarithm(std::span<const float> power) noexcept {
+    const float floor = std::max(*std::max_element(power.begin(), power.end()) * powerFloorBelowPeak, lowestPower);
+    for (int k = 0; k < bins(); ++k) logSpectrum[k] = std::log(std::max(power[k], floor));
+}
+
+void CepstralEnvelope::computeCepstrum(std::span<const float> logPower) noexcept {
+    std::fill(work.begin(), work.end(), 0.0f);
+    for (int k = 0; k < bins(); ++k) work[2 * k] = logPower[k];
+    fft->performRealOnlyInverseTransform(work.data());
+}
+
+/// The period in samples, from the peak that evenly spaced harmonics leave in the cepstrum; 0 when there is none.
+double CepstralEnvelope::findF0() const noexcept {
+    const int lo = std::max(2, static_cast<int>(std::ceil(shortestPeriodSeconds * sampleRate)));
+    const int hi = std::min(size / 2 - 3, static_cast<int>(std::floor(longestPeriodSeconds * sampleRate)));
+    if (hi <= lo + 2) return 0.0;
+
+    const auto cepstrum = [this](int quefrency) { return work[quefrency]; };
+    int best = indexOfHighest(lo, hi, cepstrum);
+    const double rms = rmsOf(std::span{work}.subspan(lo, hi - lo + 1));
+    const bool standsOut = work[best] > lowestPitchPeak && work[best] > pitchPeakOverRms * rms;
+    if (!standsOut) return 0.0;
+
+    // The peak repeats at multiples of the period, and a repeat can be the highest.
+    for (int halving = 0; halving < 2 && best / 2 >= lo; ++halving) {
+        const int candidate = indexOfHighest(std::max(lo, best / 2 - 2), std::min(hi, best / 2 + 2), cepstrum);
+        if (work[candidate] <= halfPeriodPeakShare * work[best]) break;
+        best = candidate;
+    }
+    return best + parabolicPeakOffset<double>(work[best - 1], work[best], work[best + 1]);
+}
+
+void CepstralEnvelope::updateLifter(double periodSamples) noexcept {
+    const double wanted = periodSamples > 0.0 ? lifterPeriods * periodSamples : unvoicedLifterSeconds * sampleRate;
+    const double longest = std::min(longestLifterFrames * size, longestLifterSeconds * sampleRate);
+    const double target = wanted > longest ? longest : std::max(shortestLifterSeconds * sampleRate, wanted);
+
+    lifterQuefrency = crossfade(lifterQuefrency.value_or(target), target, lifterGlidePerFrame);
+    for (int n = 0; n < bins(); ++n) lifter[n] = lifterWeight(n, *lifterQuefrency);
+}
+
+void CepstralEnvelope::smoothInto(std::span<float> envelope) noexcept {
+    for (int n = 0; n < size; ++n) work[n] *= lifter[std::min(n, size - n)];
+    std::fill(work.begin() + size, work.end(), 0.0f);
+    fft->performRealOnlyForwardTransform(work.data(), true);
+    for (int k = 0; k < bins(); ++k) envelope[k] = work[2 * k];
+}
+
+} // namespace tarnovela::dsp

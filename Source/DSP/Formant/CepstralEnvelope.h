@@ -1,0 +1,42 @@
+#pragma once
+
+#include "DSP/Math.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tarnovela::dsp {
+
+/// The smooth curve over the harmonics of a spectrum: the formants without the pitch.
+class CepstralEnvelope {
+public:
+    /// `frameSize` is a power of two.
+    void prepare(int frameSize, double rate);
+    void reset() noexcept;
+
+    /// Both hold frameSize / 2 + 1 bins. `envelope` receives the natural logarithm of the smoothed power.
+    void analyse(const float* power, float* envelope) noexcept;
+
+    float f0Hz = 0.0f; ///< The fundamental of the last frame; 0 when it had none.
+
+private:
+    int bins() const noexcept { return size / 2 + 1; }
+
+    void takeLogarithm(std::span<const float> power) noexcept;
+    void computeCepstrum(std::span<const float> logPower) noexcept;
+    double findF0() const noexcept;
+    void updateLifter(double periodSamples) noexcept;
+    void smoothInto(std::span<float> envelope) noexcept;
+
+    int size = 0;
+    double sampleRate = defaultSampleRate;
+    std::optional<juce::dsp::FFT> fft;
+    std::vector<float> work; ///< Holds the cepstrum between the two transforms.
+    std::vector<float> logSpectrum, iterationInput, lifter;
+    std::optional<double> lifterQuefrency; ///< In samples.
+};
+
+} // namespace tarnovela::dsp

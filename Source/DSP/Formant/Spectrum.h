@@ -1,0 +1,17 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace tarnovela::dsp {
+
+/// Turns the natural logarithm of a power into decibels.
+inline constexpr float dbPerLogPower = 4.3429446f;
+
+/// The periodic form, whose overlapping copies add up to a constant.
+void makeHannWindow(std::vector<float>& window, int length);
+
+/// Stretches `source` along the frequency axis into `destination`, of the same size. A ratio above 1 moves it up.
+void warpSpectrum(std::span<const float> source, double ratio, std::span<float> destination) noexcept;
+
+} // namespace tarnovela::dsp

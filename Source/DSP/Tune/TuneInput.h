@@ -1,0 +1,64 @@
+#pragma once
+
+#include "DSP/Math.h"
+#include "DSP/SampleRing.h"
+
+#include <array>
+#include <span>
+
+namespace tarnovela::dsp {
+
+/// The recent input of the Tune stage, in the forms that the tracker and the shifters read. Positions are values of
+/// `sampleCounter`.
+class TuneInput {
+public:
+    void prepare(double sampleRate, int minimumLength);
+    void reset() noexcept;
+
+    /// A sample that is not finite is taken as 0.
+    void push(std::span<const float> samples) noexcept;
+
+    /// Silence for the time before the reset.
+    float delayed(int channel, int delaySamples) const noexcept {
+        const std::int64_t position = sampleCounter - 1 - delaySamples;
+        return position < 0 ? 0.0f : inputRings[channel][position];
+    }
+
+    /// Stays far enough back that the interpolation meets no unwritten sample.
+    float read(int channel, double position) const noexcept {
+        return inputRings[channel].readCubic(std::min(position, static_cast<double>(sampleCounter - 3)));
+    }
+
+    /// Fills `block` with the end of `analysisRing`, each value the mean of `decimation` samples.
+    void copyLatest(std::span<float> block, int decimation) const noexcept;
+
+    std::int64_t sampleCounter = 0; ///< Samples taken since the reset.
+    SampleRing analysisRing;        ///< Mono, without rumble.
+    SampleRing lowpassRing;         ///< The same without the upper formants: about one peak to a period.
+
+private:
+    struct RumbleFilter {
+        float next(float x) noexcept {
+            y1 = pole * (x - x1 + y1);
+            x1 = x;
+            return y1;
+        }
+
+        float pole = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    };
+
+    struct TwoPoleLowPass {
+        float next(float x) noexcept {
+            s1 += (x - s1) * (1.0f - pole);
+            return s2 += (s1 - s2) * (1.0f - pole);
+        }
+
+        float pole = 0.0f, s1 = 0.0f, s2 = 0.0f;
+    };
+
+    std::array<SampleRing, maxChannels> inputRings;
+    RumbleFilter rumbleFilter;
+    TwoPoleLowPass lowPass;
+};
+
+} // namespace tarnovela::dsp

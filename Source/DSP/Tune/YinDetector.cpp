@@ -1,0 +1,189 @@
+#include "DSP/Tune/YinDetector.h"
+
+#include "DSP/Math.h"
+#include "DSP/PeakFit.h"
+
+#include <bit>
+
+namespace tarnovela::dsp {
+namespace {
+
+constexpr int shortestLength = 8;
+constexpr int shortestLag = 2;
+constexpr int noLag = -1;
+constexpr double silentEnergy = 1e-12;
+
+/// No voice changes its period by this factor from one search to the next.
+constexpr float leapRatio = 1.7f;
+
+} // namespace
+
+void YinDetector::prepare(int newWindowLength, int newMaxLag) {
+    windowLength = std::max(shortestLength, newWindowLength);
+    longestLag = std::max(shortestLength, newMaxLag);
+
+    const unsigned fftSize = std::bit_ceil(static_cast<unsigned>(inputLength()));
+    fft.emplace(std::countr_zero(fftSize));
+    fftIn.assign(fftSize, {});
+    fftOut.assign(fftSize, {});
+    frame.assign(inputLength(), 0.0f);
+    work.assign(2 * fftSize, 0.0f);
+    energy.assign(inputLength() + 1, 0.0);
+    diff.assign(longestLag + 1, 0.0);
+    cmnd.assign(longestLag + 1, 1.0f);
+
+    frame[0] = 1.0f;
+    crossCorrelate(1, 1);
+    scale = std::abs(work[0]) > 1e-9f ? 1.0f / work[0] : 1.0f;
+}
+
+YinResult YinDetector::search(const float* x, int limit, float minLag, float maxLag, float threshold,
+                              float previousPeriod) noexcept {
+    if (!fft) return {};
+
+    const int window = limit > 0 ? std::min(limit, windowLength) : windowLength;
+    loadFrame(x);
+    const auto level = static_cast<float>(std::sqrt(energy[window] / window));
+
+    const auto wantedHi = static_cast<int>(std::ceil(maxLag));
+    const int lastLag = std::min(longestLag - 1, wantedHi + 2);
+    const Query query{std::max(shortestLag, static_cast<int>(std::floor(minLag))), std::min(wantedHi, lastLag - 1),
+                      threshold, previousPeriod};
+    if (energy[window] < silentEnergy || query.hi <= query.lo + 2) return {.level = level};
+
+    crossCorrelate(window, inputLength());
+    computeDifference(window, lastLag);
+
+    int tau = firstDip(query);
+    for (int attempt = 0; attempt < 3; ++attempt) tau = subMultipleOf(tau, query);
+    tau = shortenedToPrevious(tau, query);
+    tau = doubledIfBetter(tau, query);
+    tau = lengthenedToPrevious(tau, query);
+
+    const double offset = parabolicDipOffset(diff[tau - 1], diff[tau], diff[tau + 1]);
+    return {static_cast<float>(tau + offset), cmnd[tau], level};
+}
+
+float YinDetector::refineFullRate(const float* x, int length, int n, float lag, int radius) noexcept {
+    const int centre = roundToInt(lag);
+    const int lo = std::max(shortestLag, centre - radius);
+    const int hi = std::min(length - n - 2, centre + radius);
+    if (hi <= lo) return lag;
+
+    const auto differenceAt = [newest = x + length - 1, n](int k) {
+        double sum = 0.0;
+        for (int j = 0; j < n; ++j) {
+            const double difference = static_cast<double>(newest[-j]) - newest[-j - k];
+            sum += difference * difference;
+        }
+        return sum;
+    };
+    const int best = indexOfLowest(lo, hi, differenceAt);
+    const double offset = parabolicDipOffset(differenceAt(best - 1), differenceAt(best), differenceAt(best + 1));
+    return static_cast<float>(best + offset);
+}
+
+void YinDetector::loadFrame(const float* x) noexcept {
+    std::reverse_copy(x, x + inputLength(), frame.begin());
+    for (int i = 0; i < inputLength(); ++i) energy[i + 1] = energy[i] + static_cast<double>(frame[i]) * frame[i];
+}
+
+/// Two real signals share one complex transform, as its real and its imaginary part.
+void YinDetector::crossCorrelate(int lengthA, int lengthB) noexcept {
+    const int size = fft->getSize();
+    for (int n = 0; n < size; ++n) fftIn[n] = {n < lengthA ? frame[n] : 0.0f, n < lengthB ? frame[n] : 0.0f};
+    fft->perform(fftIn.data(), fftOut.data(), false);
+
+    std::fill(work.begin(), work.end(), 0.0f);
+    for (int k = 0; k <= size / 2; ++k) {
+        const std::complex<float> mirrored = std::conj(fftOut[(size - k) % size]);
+        const std::complex<float> a = (fftOut[k] + mirrored) * 0.5f;
+        const std::complex<float> b = (fftOut[k] - mirrored) * std::complex{0.0f, -0.5f};
+        const std::complex<float> product = b * std::conj(a);
+        work[2 * k] = product.real();
+        work[2 * k + 1] = product.imag();
+    }
+    fft->performRealOnlyInverseTransform(work.data());
+}
+
+void YinDetector::computeDifference(int window, int lastLag) noexcept {
+    double sum = 0.0;
+    for (int tau = 1; tau <= lastLag; ++tau) {
+        diff[tau] = std::max(0.0, energy[window] + energy[tau + window] - energy[tau] - 2.0 * scale * work[tau]);
+        sum += diff[tau];
+        cmnd[tau] = sum > 0.0 ? static_cast<float>(tau * diff[tau] / sum) : 1.0f;
+    }
+}
+
+/// The deepest dip within 4 % of `lag`.
+int YinDetector::localMinimumNear(float lag, int lo, int hi) const noexcept {
+    const int first = std::max(lo + 1, static_cast<int>(std::floor(0.96f * lag)));
+    const int last = std::min(hi - 1, static_cast<int>(std::ceil(1.04f * lag)));
+
+    int deepest = noLag;
+    for (int k = first; k <= last; ++k) {
+        const bool isDip = cmnd[k] <= cmnd[k - 1] && cmnd[k] <= cmnd[k + 1];
+        if (isDip && (deepest == noLag || cmnd[k] < cmnd[deepest])) deepest = k;
+    }
+    return deepest;
+}
+
+/// The bottom of the first dip under the threshold, or else the lowest point of all.
+int YinDetector::firstDip(const Query& query) const noexcept {
+    for (int tau = query.lo; tau <= query.hi; ++tau) {
+        if (cmnd[tau] < query.threshold) {
+            while (tau < query.hi && cmnd[tau + 1] < cmnd[tau]) ++tau;
+            return tau;
+        }
+    }
+    return indexOfLowest(query.lo, query.hi, [this](int tau) { return cmnd[tau]; });
+}
+
+/// A rough voice can repeat better after two or three periods than after one.
+int YinDetector::subMultipleOf(int tau, const Query& query) const noexcept {
+    const float ceiling = std::min({0.45f, cmnd[tau] + 0.1f, query.threshold + 0.12f});
+    for (const float divisor : {2.0f, 3.0f}) {
+        const float lag = static_cast<float>(tau) / divisor;
+        if (lag < static_cast<float>(query.lo)) continue;
+
+        const int dip = localMinimumNear(lag, query.lo, query.hi);
+        if (dip != noLag && cmnd[dip] < ceiling) return dip;
+    }
+    return tau;
+}
+
+/// After a leap down, the previous period is kept while it fits nearly as well.
+int YinDetector::shortenedToPrevious(int tau, const Query& query) const noexcept {
+    const bool leapt = query.previousPeriod > 0.0f && static_cast<float>(tau) > leapRatio * query.previousPeriod;
+    if (!leapt) return tau;
+
+    const int dip = localMinimumNear(query.previousPeriod, query.lo, query.hi);
+    return dip != noLag && cmnd[dip] < cmnd[tau] + 0.2f && diff[dip] < 2.0 * diff[tau] ? dip : tau;
+}
+
+/// A strong second harmonic makes a dip at half the period. The whole period must fit much better to be taken,
+/// unless it is where the voice has just been.
+int YinDetector::doubledIfBetter(int tau, const Query& query) const noexcept {
+    if (2 * tau + 2 > query.hi) return tau;
+
+    constexpr float cleanAperiodicity = 0.04f;
+    const auto doubled = static_cast<float>(2 * tau);
+    const bool expected = query.previousPeriod > 0.0f && std::abs(std::log2(query.previousPeriod / doubled)) < 0.2f;
+    if (!expected && cmnd[tau] <= cleanAperiodicity) return tau;
+
+    const double differenceShare = expected ? 0.7 : 0.35;
+    const float ceiling = query.threshold + (expected ? 0.2f : 0.1f);
+    const int dip = localMinimumNear(doubled, query.lo, query.hi);
+    return dip != noLag && diff[dip] < differenceShare * diff[tau] && cmnd[dip] < ceiling ? dip : tau;
+}
+
+/// After a leap up, the previous period is kept when it fits clearly better.
+int YinDetector::lengthenedToPrevious(int tau, const Query& query) const noexcept {
+    const bool leapt = static_cast<float>(tau) < query.previousPeriod / leapRatio;
+    if (!leapt) return tau;
+
+    const int dip = localMinimumNear(query.previousPeriod, query.lo, query.hi);
+    return dip != noLag && diff[dip] < 0.7 * diff[tau] && cmnd[dip] < query.threshold + 0.2f ? dip : tau;
+}
+
+} // namespace tarnovela::dsp

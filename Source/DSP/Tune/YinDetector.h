@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <complex>
+#include <optional>
+#include <vector>
+
+namespace tarnovela::dsp {
+
+struct YinResult {
+    float period = 0.0f;       ///< In samples of the searched signal; 0 when there is none.
+    float aperiodicity = 1.0f; ///< Near 0 for a steady tone, near 1 for noise.
+    float level = 0.0f;        ///< RMS of the compared window.
+};
+
+/// Finds the period of a window by the YIN method, with checks against the octave errors that the method is prone to.
+class YinDetector {
+public:
+    void prepare(int newWindowLength, int newMaxLag);
+
+    /// How many samples `search` reads.
+    int inputLength() const noexcept { return windowLength + longestLag; }
+
+    /// `x` ends with the newest sample. A `limit` above 0 shortens the window; a `previousPeriod` of 0 means none.
+    YinResult search(const float* x, int limit, float minLag, float maxLag, float threshold,
+                     float previousPeriod) noexcept;
+
+    /// The lag within `radius` of `lag` at which the newest `n` of the `length` samples repeat best.
+    static float refineFullRate(const float* x, int length, int n, float lag, int radius) noexcept;
+
+private:
+    /// What one search looks for.
+    struct Query {
+        int lo, hi;
+        float threshold, previousPeriod;
+    };
+
+    void loadFrame(const float* x) noexcept;
+    void crossCorrelate(int lengthA, int lengthB) noexcept;
+    void computeDifference(int window, int lastLag) noexcept;
+    int localMinimumNear(float lag, int lo, int hi) const noexcept;
+
+    int firstDip(const Query& query) const noexcept;
+    int subMultipleOf(int tau, const Query& query) const noexcept;
+    int shortenedToPrevious(int tau, const Query& query) const noexcept;
+    int doubledIfBetter(int tau, const Query& query) const noexcept;
+    int lengthenedToPrevious(int tau, const Query& query) const noexcept;
+
+    int windowLength = 0, longestLag = 0;
+    std::optional<juce::dsp::FFT> fft;
+    float scale = 1.0f; ///< Undoes whatever gain the transforms have on this platform.
+    std::vector<std::complex<float>> fftIn, fftOut;
+    std::vector<float> frame;   ///< The input, newest sample first.
+    std::vector<float> work;    ///< Ends up as the cross-correlation.
+    std::vector<double> energy; ///< Running sums of the frame's squares.
+    std::vector<double> diff;   ///< The squared difference between the window and itself, by lag.
+    std::vector<float> cmnd;    ///< `diff` over its own cumulative mean.
+};
+
+} // namespace tarnovela::dsp
