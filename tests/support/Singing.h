@@ -1,0 +1,21 @@
+#pragma once
+
+#include "support/Measurements.h"
+
+namespace tarnovela::test {
+
+/// The frequency of a pitch on the MIDI scale, with A4 at 440 Hz, and the reverse.
+double hzOfPitch(double pitch);
+double pitchOfHz(double frequencyHz);
+
+/// The middle one of the vowel's three formants.
+inline constexpr double vowelPeakHz = 2000.0;
+
+/// A steady sung vowel at −20 dB RMS: the harmonics of `fundamentalHz` through three resonances.
+Signal vowel(double fundamentalHz, double seconds, double sampleRate = testRate);
+
+/// The pitch of a steady tone on the MIDI scale, to a small part of a cent. It shares nothing with the product's
+/// tracker: the lowest strong partial of the spectrum is taken for the fundamental.
+double measuredPitch(Samples signal, double sampleRate = testRate);
+
+} // namespace tarnovela::test
