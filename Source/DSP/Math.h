@@ -22,6 +22,8 @@ constexpr int usableChannelCount(int numChannels) noexcept { return std::clamp(n
 /// To the nearest integer, a half going away from zero.
 template <typename Real> int roundToInt(Real x) noexcept { return static_cast<int>(std::lround(x)); }
 
+template <typename Real> int ceilToInt(Real x) noexcept { return static_cast<int>(std::ceil(x)); }
+
 /// x − floor(x), so 0..1 also for a negative x.
 template <typename Real> Real frac(Real x) noexcept { return x - std::floor(x); }
 
@@ -32,6 +34,18 @@ template <typename Real> Real clampedOr(Real x, Real lowest, Real highest, Real 
     return std::clamp(finiteOr(x, fallback), lowest, highest);
 }
 
+template <typename Real> constexpr Real clampToUnit(Real x) noexcept { return std::clamp(x, Real{0}, Real{1}); }
+
+/// Stops exactly at the target.
+constexpr double movedTowards(double value, double target, double largestStep) noexcept {
+    return value < target ? std::min(value + largestStep, target) : std::max(value - largestStep, target);
+}
+
+/// An index beyond either end gives the row at that end.
+template <typename Table> constexpr auto rowAt(const Table& table, int index) noexcept {
+    return table[std::clamp(index, 0, static_cast<int>(table.size()) - 1)];
+}
+
 constexpr float oneIf(bool condition) noexcept { return condition ? 1.0f : 0.0f; }
 
 template <typename Real> constexpr Real crossfade(Real from, Real to, Real share) noexcept {
@@ -40,7 +54,7 @@ template <typename Real> constexpr Real crossfade(Real from, Real to, Real share
 
 /// Rises from 0 to 1 as x does, without a corner at either end.
 template <typename Real> constexpr Real smoothStep(Real x) noexcept {
-    const Real c = std::clamp(x, Real{0}, Real{1});
+    const Real c = clampToUnit(x);
     return c * c * (3 - 2 * c);
 }
 
@@ -56,6 +70,8 @@ inline float dbToGain(float db) noexcept {
     constexpr double nepersPerDb = 0.11512925464970228;
     return db == 0.0f ? 1.0f : static_cast<float>(std::exp(static_cast<double>(db) * nepersPerDb));
 }
+
+inline double dbToGain(double db) noexcept { return std::pow(10.0, db / 20.0); }
 
 inline double semitonesToRatio(double semitones) noexcept { return std::exp2(semitones / 12.0); }
 

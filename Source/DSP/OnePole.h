@@ -32,6 +32,16 @@ struct OnePole {
     double value = 0.0;
 };
 
+/// A one-pole that keeps its target, for a control that is set once per block.
+struct Glide {
+    double next() noexcept { return value += (target - value) * coefficient; }
+    void snap() noexcept { value = target; }
+
+    double coefficient = 1.0;
+    double value = 0.0;
+    double target = 0.0;
+};
+
 /// A one-pole that rises at one speed and falls at another.
 struct EnvelopeFollower {
     void setTimes(double attackSeconds, double releaseSeconds, double sampleRate) noexcept {

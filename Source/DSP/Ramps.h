@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DSP/Math.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace tarnovela::dsp {
@@ -32,9 +34,7 @@ struct SlewRamp {
     void setDuration(double seconds, double sampleRate) noexcept { step = 1.0 / (seconds * sampleRate); }
     void jumpTo(double newValue) noexcept { value = target = newValue; }
 
-    double next() noexcept {
-        return value = value < target ? std::min(value + step, target) : std::max(value - step, target);
-    }
+    double next() noexcept { return value = movedTowards(value, target, step); }
 
     bool restsAtZero() const noexcept { return value == 0.0 && target == 0.0; }
 

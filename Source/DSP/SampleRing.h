@@ -9,29 +9,32 @@ namespace tarnovela::dsp {
 
 /// The recent past of a signal, addressed by a count of samples that its owner keeps. Any position is safe, a negative
 /// one too: positions wrap at a power of two.
-class SampleRing {
+template <typename Sample> class BasicSampleRing {
 public:
     void prepare(int minimumLength) {
-        samples.assign(std::bit_ceil(static_cast<unsigned>(minimumLength)), 0.0f);
+        samples.assign(std::bit_ceil(static_cast<unsigned>(minimumLength)), Sample{});
         mask = std::ssize(samples) - 1;
     }
 
-    void clear() noexcept { std::fill(samples.begin(), samples.end(), 0.0f); }
+    void clear() noexcept { std::fill(samples.begin(), samples.end(), Sample{}); }
+    std::int64_t length() const noexcept { return mask + 1; }
 
-    float& operator[](std::int64_t position) noexcept { return samples[position & mask]; }
-    float operator[](std::int64_t position) const noexcept { return samples[position & mask]; }
+    Sample& operator[](std::int64_t position) noexcept { return samples[position & mask]; }
+    Sample operator[](std::int64_t position) const noexcept { return samples[position & mask]; }
 
     /// Reads up to two samples beyond `position`.
     float readCubic(double position) const noexcept {
         const double whole = std::floor(position);
         const auto i = static_cast<std::int64_t>(whole);
-        const SampleRing& ring = *this;
+        const BasicSampleRing& ring = *this;
         return catmullRom(ring[i - 1], ring[i], ring[i + 1], ring[i + 2], static_cast<float>(position - whole));
     }
 
 private:
-    std::vector<float> samples;
+    std::vector<Sample> samples;
     std::int64_t mask = 0;
 };
+
+using SampleRing = BasicSampleRing<float>;
 
 } // namespace tarnovela::dsp

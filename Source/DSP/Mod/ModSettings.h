@@ -10,7 +10,7 @@ struct ModSettings {
     ModType type = ModType::chorus;
     float rateHz = 0.6f;
     bool sync = false;
-    int division = 9;      ///< Index into `ModEngine::divisionBeats`.
+    int division = 9;      ///< Index into `ModMappings::divisionBeats`.
     float depth = 0.4f;    ///< 0..1
     float mix = 0.444f;    ///< 0..1
     float feedback = 0.0f; ///< −0.9..0.9

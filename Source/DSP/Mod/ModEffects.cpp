@@ -1,0 +1,208 @@
+#include "DSP/Mod/ModEffects.h"
+
+namespace tarnovela::dsp {
+namespace {
+
+constexpr double chorusRingSeconds = 0.03;
+constexpr double flangerRingSeconds = 0.012;
+
+// In samples per sample: a delay that moves is a pitch bend.
+constexpr double fastestChorusRetune = 0.005;
+constexpr double fastestFlangerSweep = 0.5;
+
+constexpr double phaserQ = 0.6;
+constexpr double highestPhaserHz = 18000.0;
+
+struct ChorusVoice {
+    double phaseOffset;
+    double rightPhaseShift; ///< At full spread.
+    double swingShare;
+    double extraSeconds;
+};
+
+using ChorusVoices = std::array<ChorusVoice, 2>;
+constexpr ChorusVoices classicVoices{{{0.0, -0.25, 1.0, 0.0}, {0.75, 0.25, 0.5, 0.002}}};
+constexpr ChorusVoices ensembleVoices{{{0.0, -1.0 / 3.0, 1.0, 0.0}, {1.0 / 3.0, -1.0 / 3.0, 1.0, 0.0}}};
+
+/// Gains that hold the loudness steady, for resonances from −0.9 to 0.9 in steps of 0.1.
+using Compensation = std::array<double, 19>;
+
+// clang-format off
+constexpr Compensation flangerCompensation{
+     1.227, 1.161, 1.155, 1.159, 1.164, 1.170, 1.176, 1.181, 1.186, 1.0,
+     0.992, 0.984, 0.976, 0.968, 0.961, 0.958, 0.967, 1.007, 1.169};
+
+constexpr std::array<Compensation, ModMappings::maxNotches> phaserCompensation{{
+    {0.847, 1.027, 1.142, 1.220, 1.274, 1.312, 1.338, 1.354, 1.362, 1.0,
+     0.979, 0.952, 0.921, 0.885, 0.843, 0.794, 0.738, 0.673, 0.597},
+    {0.705, 0.853, 0.952, 1.019, 1.065, 1.097, 1.119, 1.132, 1.139, 1.0,
+     0.987, 0.970, 0.947, 0.920, 0.886, 0.845, 0.792, 0.724, 0.634},
+    {0.676, 0.816, 0.907, 0.969, 1.011, 1.041, 1.061, 1.074, 1.080, 1.0,
+     0.994, 0.984, 0.967, 0.945, 0.916, 0.877, 0.824, 0.752, 0.654},
+    {0.635, 0.763, 0.850, 0.909, 0.951, 0.980, 0.999, 1.012, 1.018, 1.0,
+     0.997, 0.988, 0.973, 0.951, 0.921, 0.879, 0.821, 0.743, 0.637},
+    {0.604, 0.728, 0.814, 0.873, 0.914, 0.943, 0.963, 0.976, 0.983, 1.0,
+     0.998, 0.990, 0.976, 0.954, 0.923, 0.880, 0.821, 0.741, 0.633},
+    {0.574, 0.691, 0.773, 0.830, 0.871, 0.901, 0.921, 0.935, 0.943, 1.0,
+     1.000, 0.994, 0.982, 0.961, 0.931, 0.889, 0.831, 0.750, 0.639}}};
+// clang-format on
+
+double compensationAt(const Compensation& table, double resonance) noexcept {
+    const double column = (resonance + ModMappings::largestFeedback) * 10.0;
+    const int below = std::min(static_cast<int>(column), static_cast<int>(table.size()) - 2);
+    return table[below] + (column - below) * (table[below + 1] - table[below]);
+}
+
+/// At full spread the right side sweeps against the left.
+constexpr double sweepOffset(int channel, double spread) noexcept { return channel == 0 ? 0.0 : spread / 2.0; }
+
+/// How fast the flanger's curve moves the delay at its steepest, in whole delays per cycle.
+constexpr double steepestFlangerSlope(LfoShape shape) noexcept {
+    if (shape == LfoShape::triangle) return 9.6;
+    return shape == LfoShape::optical ? 5.57 : 5.58;
+}
+
+} // namespace
+
+void FeedbackDelay::prepare(double longestSeconds, double sampleRate) {
+    ring.prepare(ceilToInt(longestSeconds * sampleRate) + 12);
+    feedback.prepare(sampleRate);
+}
+
+void Chorus::prepare(double rate) {
+    sampleRate = rate;
+    for (FeedbackDelay& delay : delays) delay.prepare(chorusRingSeconds, rate);
+}
+
+void Chorus::restart(const ModControls& controls, const ModLfo& lfo) noexcept {
+    for (FeedbackDelay& delay : delays) delay.feedback.reset();
+    for (const bool isEnsemble : {false, true}) sweeps[isEnsemble] = targetSweep(isEnsemble, controls, lfo);
+}
+
+Chorus::Sweep Chorus::targetSweep(bool isEnsemble, const ModControls& controls, const ModLfo& lfo) const noexcept {
+    const ModSettings smoothed{.depth = static_cast<float>(controls.depth),
+                               .manual = static_cast<float>(controls.manual),
+                               .shape = lfo.shape.current,
+                               .ensemble = isEnsemble};
+    return {ModMappings::chorusBaseSeconds(smoothed.manual, isEnsemble) * sampleRate,
+            ModMappings::chorusDepthSeconds(smoothed, controls.rateHz) * sampleRate};
+}
+
+void Chorus::update(const ModControls& controls, const ModLfo& lfo) noexcept {
+    for (const bool isEnsemble : {false, true}) {
+        const Sweep target = targetSweep(isEnsemble, controls, lfo);
+        auto& [base, swing] = sweeps[isEnsemble];
+        base = movedTowards(base, target.baseSamples, fastestChorusRetune);
+        const double headroom = std::max(0.0, base - ModMappings::shortestChorusSeconds * sampleRate);
+        swing = std::clamp(movedTowards(swing, target.swingSamples, fastestChorusRetune), 0.0, headroom);
+    }
+}
+
+double Chorus::voiceSum(int channel, bool isEnsemble, double spread, const ModLfo& lfo, double phase) const noexcept {
+    const auto [base, swing] = sweeps[isEnsemble];
+    double sum = 0.0;
+    for (const ChorusVoice& voice : isEnsemble ? ensembleVoices : classicVoices) {
+        const double offset = voice.phaseOffset + (channel == 0 ? 0.0 : spread * voice.rightPhaseShift);
+        const double delay =
+            lfo.valueAt(phase + offset) * swing * voice.swingShare + base + voice.extraSeconds * sampleRate;
+        sum += delays[channel].ring.readCubic(std::max(delay, ModMappings::shortestChorusSeconds * sampleRate));
+    }
+    return sum / 2.0;
+}
+
+double Chorus::process(int channel, double x, const ModControls& controls, const ModLfo& lfo) noexcept {
+    const double voices = ensemble.blend([&](bool isEnsemble) {
+        return lfo.glide.blend(lfo.oldPhase(), lfo.phase(), [&](double phase) {
+            return voiceSum(channel, isEnsemble, controls.spread, lfo, phase);
+        });
+    });
+    const double loopGain = controls.feedback / 2.0;
+    delays[channel].push(x, voices, loopGain);
+
+    const double levelCorrection = std::numbers::sqrt2 * std::sqrt(1.0 - loopGain * loopGain);
+    return levelCorrection * controls.wet * voices - (1.0 - controls.dry) * x;
+}
+
+void Flanger::prepare(double rate) {
+    sampleRate = rate;
+    for (FeedbackDelay& delay : delays) delay.prepare(flangerRingSeconds, rate);
+}
+
+void Flanger::restart() noexcept {
+    for (FeedbackDelay& delay : delays) delay.feedback.reset();
+    delaySamples = {};
+}
+
+void Flanger::update(const ModControls& controls, const ModLfo& lfo) noexcept {
+    const double longestSeconds = ModMappings::flangerDelaySeconds(controls.manual);
+    longestDelaySamples = longestSeconds * sampleRate;
+
+    double slope = steepestFlangerSlope(lfo.shape.current);
+    if (lfo.shape.fade.isRunning()) slope = std::max(slope, steepestFlangerSlope(lfo.shape.previous));
+    const double speed = longestSeconds * controls.rateHz * slope * controls.depth;
+    depth = speed > fastestFlangerSweep ? controls.depth * fastestFlangerSweep / speed : controls.depth;
+
+    const double squared = controls.resonance * controls.resonance;
+    levelCorrection =
+        std::sqrt(2.0 * (1.0 - squared) / (2.0 - squared)) * compensationAt(flangerCompensation, controls.resonance);
+}
+
+/// Exponential, so that the notches move evenly in pitch, over six octaves.
+double Flanger::delayFor(double lfoValue) const noexcept {
+    constexpr double curvature = 4.835428695287495;
+    const double amount = clampToUnit((lfoValue + 1.0) / 2.0 * depth);
+    const double curve = 1.0 - (std::exp(curvature * (1.0 - amount)) - 1.0) / (std::exp(curvature) - 1.0);
+    return std::max(2.0, (1.0 - curve * 63.0 / 64.0) * longestDelaySamples);
+}
+
+double Flanger::process(int channel, double x, const ModControls& controls, const ModLfo& lfo) noexcept {
+    const double offset = sweepOffset(channel, controls.spread);
+    const auto delayAt = [&](double phase) { return delayFor(lfo.valueAt(phase + offset)); };
+
+    const double target = delayAt(lfo.phase());
+    const double delay = movedTowards(delaySamples[channel].value_or(target), target, fastestFlangerSweep);
+    delaySamples[channel] = delay;
+
+    const double oldDelay = lfo.glide.isRunning() ? delayAt(lfo.oldPhase()) : delay;
+    const double delayed =
+        lfo.glide.blend(oldDelay, delay, [&](double samples) { return delays[channel].ring.readCubic(samples); });
+    delays[channel].push(x, delayed, controls.resonance);
+    return controls.wet * (levelCorrection * 0.5 * (controls.polarity * delayed + x) - x);
+}
+
+void Phaser::prepare(double rate) noexcept {
+    sampleRate = rate;
+    for (Channel& channel : channels) channel.feedback.prepare(rate);
+}
+
+void Phaser::restart() noexcept {
+    for (auto& [sections, feedback, lastOutput] : channels) {
+        for (SvfSection& section : sections) section.reset();
+        feedback.reset();
+        lastOutput = 0.0;
+    }
+}
+
+void Phaser::update(const ModControls& controls) noexcept {
+    centreHz = ModMappings::phaserCentreHz(controls.manual);
+    levelCorrection = compensationAt(phaserCompensation[notches.current - 1], controls.resonance);
+}
+
+double Phaser::process(int channel, double x, const ModControls& controls, const ModLfo& lfo) noexcept {
+    const double sweep = lfo.valueAt(lfo.phase() + sweepOffset(channel, controls.spread));
+    const double sweptHz = centreHz * std::exp2(ModMappings::phaserSweepOctaves * controls.depth * sweep);
+    const double hz = std::min({std::max(sweptHz, ModMappings::lowestPhaserHz), highestPhaserHz, 0.45 * sampleRate});
+    const SvfCoefficients coefficients = designSvf(hz, phaserQ, sampleRate);
+
+    // The unheard sections run too, so that they are warm when more notches are asked for.
+    auto& [sections, feedback, lastOutput] = channels[channel];
+    std::array<double, ModMappings::maxNotches + 1> after{x + feedback.process(lastOutput, controls.resonance)};
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        sections[i].coefficients = coefficients;
+        after[i + 1] = sections[i].allPass(after[i]);
+    }
+    lastOutput = notches.blend([&after](int count) { return after[count]; });
+    return controls.wet * ((controls.polarity * lastOutput + x) * levelCorrection / 2.0 - x);
+}
+
+} // namespace tarnovela::dsp

@@ -1,0 +1,275 @@
+#include "DSP/Mod/ModEngine.h"
+
+#include <utility>
+
+namespace tarnovela::dsp {
+namespace {
+
+constexpr double polaritySeconds = 0.03;
+constexpr double typeFadeSeconds = 0.03;
+constexpr double voicingFadeSeconds = 0.05;
+constexpr double shapeFadeSeconds = 0.1;
+
+/// The tone filter fades in over this much of its control, so that Tone 0 is truly open.
+constexpr double toneFadeIn = 0.05;
+constexpr double rungOutLevel = 1e-12;
+
+ModSettings sanitised(ModSettings s) noexcept {
+    s.rateHz = clampedOr(s.rateHz, 0.05f, 10.0f, 0.6f);
+    s.depth = clampedOr(s.depth, 0.0f, 1.0f, 0.4f);
+    s.mix = clampedOr(s.mix, 0.0f, 1.0f, 0.0f);
+    s.feedback = clampedOr(s.feedback, -0.9f, 0.9f, 0.0f);
+    s.manual = clampedOr(s.manual, 0.0f, 1.0f, 0.5f);
+    s.spread = clampedOr(s.spread, 0.0f, 1.0f, 1.0f);
+    s.lowCutHz = clampedOr(s.lowCutHz, 20.0f, 1000.0f, 150.0f);
+    s.tone = clampedOr(s.tone, 0.0f, 1.0f, 0.15f);
+    s.notches = std::clamp(s.notches, 1, ModMappings::maxNotches);
+    if (s.type != ModType::flanger && s.type != ModType::phaser) s.type = ModType::chorus;
+    return s;
+}
+
+constexpr double polarityOf(double resonance) noexcept { return resonance < 0.0 ? -1.0 : 1.0; }
+
+/// One bad sample would go round the feedback loops for ever.
+float effectInput(float x) noexcept { return finiteOr(x, 0.0f); }
+
+} // namespace
+
+std::array<Glide*, 7> ModEngine::Smoothers::all() noexcept {
+    return {&log2Rate, &depth, &manual, &spread, &feedback, &logLowCut, &tone};
+}
+
+void ModEngine::Smoothers::prepare(double sampleRate) noexcept {
+    log2Rate = {settlingCoefficient(0.3, sampleRate)};
+    depth = manual = spread = {settlingCoefficient(0.2, sampleRate)};
+    feedback = logLowCut = tone = {settlingCoefficient(0.1, sampleRate)};
+}
+
+void ModEngine::Smoothers::aimAt(const ModSettings& settings, double bpm) noexcept {
+    log2Rate.target = std::log2(lfoRateHz(settings, bpm));
+    depth.target = settings.depth;
+    manual.target = settings.manual;
+    spread.target = settings.spread;
+    feedback.target = settings.feedback;
+    logLowCut.target = std::log(static_cast<double>(settings.lowCutHz));
+    tone.target = settings.tone;
+}
+
+void ModEngine::Smoothers::snap() noexcept {
+    for (Glide* glide : all()) glide->snap();
+}
+
+void ModEngine::Smoothers::advance() noexcept {
+    for (Glide* glide : all()) glide->next();
+}
+
+void ModEngine::OutputFilter::set(double lowCutHz, double tone, double sampleRate) noexcept {
+    safeBass.setCutoff(lowCutHz, sampleRate);
+    toneFilter.setCutoff(toneCutoffHz(tone, sampleRate), sampleRate);
+    toneBlend = clampToUnit(tone / toneFadeIn);
+}
+
+void ModEngine::OutputFilter::reset() noexcept {
+    safeBass.reset();
+    toneFilter.reset();
+}
+
+double ModEngine::OutputFilter::process(double x) noexcept {
+    const double open = safeBass.highPass(x);
+    return crossfade(open, toneFilter.lowPass(open), toneBlend);
+}
+
+bool ModEngine::OutputFilter::hasRungOut() const noexcept {
+    return std::max(safeBass.largestState(), std::abs(toneFilter.state)) < rungOutLevel;
+}
+
+void ModEngine::prepare(double rate, int /*maxBlockSize*/, int channelCount) {
+    sampleRate = usableSampleRate(rate);
+    numChannels = usableChannelCount(channelCount);
+    chorus.prepare(sampleRate);
+    flanger.prepare(sampleRate);
+    phaser.prepare(sampleRate);
+    lfo.prepare(sampleRate);
+    prepareGlides(sampleRate, onRamp, mixRamp);
+    smoothers.prepare(sampleRate);
+    polarity.coefficient = settlingCoefficient(polaritySeconds, sampleRate);
+    inputMeter.prepare(sampleRate);
+    outputMeter.prepare(sampleRate);
+    prepared = true;
+    reset();
+}
+
+void ModEngine::reset() noexcept {
+    for (FeedbackDelay& delay : chorus.delays) delay.ring.clear();
+    for (FeedbackDelay& delay : flanger.delays) delay.ring.clear();
+    updateTargets();
+    onRamp.setCurrentAndTargetValue(oneIf(settings.on));
+    idle = !settings.on;
+}
+
+void ModEngine::setSettings(const ModSettings& requested) noexcept { settings = sanitised(requested); }
+
+/// Starts afresh at the settings, with nothing left to glide or to fade.
+void ModEngine::updateTargets() noexcept {
+    type.snapTo(settings.type);
+    chorus.ensemble.snapTo(settings.ensemble);
+    phaser.notches.snapTo(settings.notches);
+    lfo.shape.snapTo(settings.shape);
+    lfo.glide.finish();
+    lfo.unlock();
+
+    mixRamp.setCurrentAndTargetValue(settings.mix);
+    smoothers.aimAt(settings, bpm);
+    smoothers.snap();
+    readSmoothers();
+    polarity.value = polarityOf(resonantFeedback(settings.feedback, settings.mix));
+
+    for (const ModType each : {ModType::chorus, ModType::flanger, ModType::phaser}) resetTypeState(each);
+    for (OutputFilter& filter : outputFilters) filter.reset();
+    updateFilters();
+    filterClock.reset();
+    asleep = false;
+}
+
+void ModEngine::resetTypeState(ModType which) noexcept {
+    switch (which) {
+    case ModType::chorus: return chorus.restart(controls, lfo);
+    case ModType::flanger: return flanger.restart();
+    case ModType::phaser: return phaser.restart();
+    }
+}
+
+void ModEngine::readSmoothers() noexcept {
+    controls.rateHz = std::exp2(smoothers.log2Rate.value);
+    controls.depth = smoothers.depth.value;
+    controls.manual = smoothers.manual.value;
+    controls.spread = smoothers.spread.value;
+    controls.feedback = smoothers.feedback.value;
+}
+
+void ModEngine::updateFilters() noexcept {
+    const double lowCutHz = std::exp(smoothers.logLowCut.value);
+    for (OutputFilter& filter : outputFilters) filter.set(lowCutHz, smoothers.tone.value, sampleRate);
+}
+
+void ModEngine::process(juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead) noexcept {
+    const Block block{buffer, numChannels};
+    if (!prepared || block.isEmpty()) return;
+
+    const HostPosition host = readPlayHead(playHead, bpm);
+    bpm = host.bpm;
+    if (settings.on && idle) {
+        updateTargets();
+        onRamp.setCurrentAndTargetValue(0.0f);
+    }
+    onRamp.setTargetValue(oneIf(settings.on));
+    mixRamp.setTargetValue(settings.mix);
+    smoothers.aimAt(settings, bpm);
+
+    inputMeter.update(buffer, block.numChannels);
+    lfo.syncToHost(settings, host, block.numSamples);
+    if (hasFadedOut()) {
+        for (int i = 0; i < block.numSamples; ++i) fillRings(block, i);
+    } else {
+        startFades();
+        for (int i = 0; i < block.numSamples; ++i) processSample(block, i);
+        lfoPhase.store(static_cast<float>(lfo.phase()));
+    }
+    outputMeter.update(buffer, block.numChannels);
+    idle = hasFadedOut();
+    active.store(!idle);
+}
+
+void ModEngine::startFades() noexcept {
+    if (type.request(settings.type, typeFadeSeconds * sampleRate)) resetTypeState(type.current);
+    chorus.ensemble.request(settings.ensemble, voicingFadeSeconds * sampleRate);
+    phaser.notches.request(settings.notches, voicingFadeSeconds * sampleRate);
+    lfo.shape.request(settings.shape, shapeFadeSeconds * sampleRate);
+}
+
+/// Every fade but that between types.
+std::array<Fade*, 4> ModEngine::voicingFades() noexcept {
+    return {&chorus.ensemble.fade, &phaser.notches.fade, &lfo.shape.fade, &lfo.glide};
+}
+
+void ModEngine::processSample(const Block& block, int i) noexcept {
+    const float onGain = onRamp.getNextValue();
+    const float mix = mixRamp.getNextValue();
+    smoothers.advance();
+    readSmoothers();
+
+    if (mix != 0.0f || settings.mix > 0.0f || type.fade.isRunning())
+        runEffect(block, i, onGain, mix);
+    else
+        ringOut(block, i, onGain);
+    lfo.advance(controls.rateHz, i);
+}
+
+void ModEngine::runEffect(const Block& block, int i, double onGain, double mix) noexcept {
+    if (std::exchange(asleep, false)) resetTypeState(type.current);
+    if (filterClock.tick()) updateFilters();
+    updateEffects(mix);
+
+    for (int channel = 0; channel < block.numChannels; ++channel) {
+        float& sample = block.at(channel, i);
+        const float x = effectInput(sample);
+        const double difference = type.blend([&](ModType each) { return voice(each, channel, x); });
+        if (!type.isHeard(ModType::chorus)) chorus.delays[channel].ring.push(x);
+        if (!type.isHeard(ModType::flanger)) flanger.delays[channel].ring.push(x);
+        sample = static_cast<float>(sample + onGain * outputFilters[channel].process(difference));
+    }
+    advanceFades();
+}
+
+void ModEngine::updateEffects(double mix) noexcept {
+    controls.wet = std::sin(mix * pi / 2.0);
+    controls.dry = std::cos(mix * pi / 2.0);
+    controls.resonance = resonantFeedback(controls.feedback, mix);
+    controls.polarity = polarity.next(polarityOf(controls.resonance));
+
+    if (type.isHeard(ModType::chorus)) chorus.update(controls, lfo);
+    if (type.isHeard(ModType::flanger)) flanger.update(controls, lfo);
+    if (type.isHeard(ModType::phaser)) phaser.update(controls);
+}
+
+double ModEngine::voice(ModType which, int channel, double x) noexcept {
+    if (which == ModType::flanger) return flanger.process(channel, x, controls, lfo);
+    if (which == ModType::phaser) return phaser.process(channel, x, controls, lfo);
+    return chorus.process(channel, x, controls, lfo);
+}
+
+void ModEngine::advanceFades() noexcept {
+    if (type.fade.isRunning()) {
+        type.fade.advance();
+        if (!type.fade.isRunning()) resetTypeState(type.previous);
+    }
+    for (Fade* fade : voicingFades()) fade->advance();
+}
+
+void ModEngine::ringOut(const Block& block, int i, double onGain) noexcept {
+    fillRings(block, i);
+    if (!asleep) {
+        asleep = true;
+        for (int channel = 0; channel < block.numChannels; ++channel) {
+            float& sample = block.at(channel, i);
+            sample = static_cast<float>(sample + onGain * outputFilters[channel].process(0.0));
+            asleep = asleep && outputFilters[channel].hasRungOut();
+        }
+        if (asleep) {
+            for (OutputFilter& filter : outputFilters) filter.reset();
+            for (Fade* fade : voicingFades()) fade->finish();
+        }
+    }
+    if (filterClock.tick()) updateFilters();
+}
+
+/// An effect that comes in must find the last moments in its ring, or it would begin with a gap.
+void ModEngine::fillRings(const Block& block, int i) noexcept {
+    for (int channel = 0; channel < block.numChannels; ++channel) {
+        const float x = effectInput(block.at(channel, i));
+        chorus.delays[channel].ring.push(x);
+        flanger.delays[channel].ring.push(x);
+    }
+}
+
+} // namespace tarnovela::dsp

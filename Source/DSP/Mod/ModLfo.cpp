@@ -1,0 +1,61 @@
+#include "DSP/Mod/ModLfo.h"
+
+namespace tarnovela::dsp {
+namespace {
+
+constexpr double smallestJumpBeats = 0.0625;
+constexpr double jumpFadeSeconds = 0.02;
+
+/// Up to this error the LFO catches up by running slightly fast or slow, which nobody hears.
+constexpr double toleratedErrorCycles = 0.01;
+constexpr double largestSpeedCorrection = 0.02;
+
+} // namespace
+
+void ModLfo::prepare(double rate) noexcept {
+    sampleRate = rate;
+    present = abandoned = {};
+    glide.finish();
+}
+
+void ModLfo::syncToHost(const ModSettings& settings, const HostPosition& host, int numSamples) noexcept {
+    if (!settings.sync || !host.playingPpq) {
+        locked = false;
+        return;
+    }
+
+    const double period = ModMappings::periodBeats(settings.division);
+    const bool onCourse =
+        locked && period == periodBeats && std::abs(*host.playingPpq - predictedPpq) <= smallestJumpBeats;
+    periodBeats = period;
+    ppqPerSample = beatsPerSample(host.bpm, sampleRate);
+    anchorPpq = *host.playingPpq;
+    predictedPpq = numSamples * ppqPerSample + anchorPpq;
+    locked = true;
+    if (!onCourse) realign();
+}
+
+void ModLfo::realign() noexcept {
+    if (std::abs(errorAt(anchorPpq)) <= toleratedErrorCycles) return;
+    abandoned = present;
+    present.phase = frac(anchorPpq / periodBeats);
+    glide.start(jumpFadeSeconds * sampleRate);
+}
+
+/// How far the phase lags behind the song, the short way round.
+double ModLfo::errorAt(double ppq) const noexcept {
+    const double error = frac(frac(ppq / periodBeats) - present.phase);
+    return error > 0.5 ? error - 1.0 : error;
+}
+
+void ModLfo::advance(double rateHz, int sampleInBlock) noexcept {
+    double increment = rateHz / sampleRate;
+    if (locked) {
+        const double limit = largestSpeedCorrection * increment;
+        increment += std::clamp(errorAt(anchorPpq + sampleInBlock * ppqPerSample) / sampleRate, -limit, limit);
+    }
+    present.advanceBy(increment);
+    if (glide.isRunning()) abandoned.advanceBy(increment);
+}
+
+} // namespace tarnovela::dsp

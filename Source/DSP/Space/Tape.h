@@ -1,0 +1,75 @@
+#pragma once
+
+#include "DSP/SampleRing.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace tarnovela::dsp {
+
+/// The modified Bessel function of order zero, from which a Kaiser window is made.
+double besselI0(double x) noexcept;
+
+/// Reads between samples through a Kaiser-windowed sinc, so that a repeat loses no treble to the interpolation.
+class SincInterpolator {
+public:
+    static constexpr int zeroCrossings = 16;
+    static constexpr double fastestRate = 3.0;
+
+    SincInterpolator() noexcept;
+
+    /// `rate` is 1..fastestRate. Reading faster stretches the kernel, which takes out what would alias.
+    double readSinc(const SampleRing& ring, double index, double rate) const noexcept;
+
+private:
+    static constexpr int stepsPerCrossing = 256;
+
+    float weightAt(double steps) const noexcept;
+
+    std::array<float, zeroCrossings * stepsPerCrossing + 2> sincTable{};
+};
+
+/// Where a head last read on one channel.
+struct TapeCursor {
+    std::int64_t hint = 0;
+    std::optional<double> lastIndex;
+};
+
+/// One channel's tape. Each sample is stamped with how far the tape had run when it was recorded, in delay lengths. A
+/// head asks for a place on the tape rather than for a time, so a change of speed bends the pitch as on a machine.
+class Tape {
+public:
+    enum class Track {
+        main,           ///< The input and the forward feedback.
+        reversedRepeats ///< The feedback of the reverse mode, which must not be reversed again.
+    };
+
+    void prepare(int minimumLength);
+
+    /// Blank, as if it had always run at `speed`.
+    void reset(double speed) noexcept;
+
+    /// Moves on to a new sample, which is then read around and at last recorded.
+    void advance(double distance) noexcept;
+
+    /// Moves on to a new sample, at the same place as `leader`.
+    void follow(const Tape& leader) noexcept;
+
+    /// `offset` is the head's distance behind the record head.
+    double readHead(Track track, double offset, TapeCursor& cursor, const SincInterpolator& sinc) const noexcept;
+
+    void record(double main, double reversedRepeats) noexcept;
+
+    /// For a head that is about to read for the first time.
+    TapeCursor freshCursor() const noexcept { return {newest, std::nullopt}; }
+
+private:
+    double findTapeIndex(double position, std::int64_t& hint) const noexcept;
+
+    SampleRing mainTrack, repeatsTrack;
+    BasicSampleRing<double> stamps;
+    std::int64_t newest = 0;
+};
+
+} // namespace tarnovela::dsp

@@ -1,0 +1,251 @@
+#include "DSP/Space/TapeDelay.h"
+
+#include "DSP/Space/WetDry.h"
+
+#include <utility>
+
+namespace tarnovela::dsp {
+namespace {
+
+/// A reverse head gets twice the longest delay away from the record head, and further while it fades.
+constexpr double tapeSeconds = 10.4;
+constexpr int tapeMarginSamples = 66;
+
+constexpr double speedSettlingSeconds = 0.7;
+constexpr double filterGlideSeconds = 0.03;
+constexpr double negligibleAmount = 0.0001;
+
+struct WobbleSetup {
+    double rateHz, startPhase;
+    std::uint32_t seed;
+};
+
+// The two sides wobble apart, which widens the echo.
+constexpr std::array<WobbleSetup, maxChannels> wowSetups{{{0.55, 0.0, 101}, {0.61, 0.25, 108}}};
+constexpr std::array<WobbleSetup, maxChannels> flutterSetups{{{7.3, 0.0, 202}, {7.9, 0.37, 215}}};
+constexpr double wowNoiseHz = 1.0, flutterNoiseHz = 12.0;
+constexpr double fullWowSpeedChange = 0.008, fullFlutterSpeedChange = 0.0015;
+
+constexpr double headBumpHz = 90.0, headBumpDamping = 0.5, fullHeadBumpGain = 0.26;
+constexpr double cutDamping = 0.707106782373095;
+constexpr double runawayLevel = 1e6;
+
+constexpr double duckAttackSeconds = 0.005, duckReleaseSeconds = 0.25;
+constexpr double duckThresholdDb = -40.0, duckSpanDb = 30.0, fullDuckDb = 24.0;
+
+/// Old tape loses treble, and the more the slower it runs.
+double darkeningHz(double age, double delaySeconds, double sampleRate) noexcept {
+    const double oldHz = std::clamp(9000.0 * std::sqrt(0.25 / delaySeconds), 2500.0, 16000.0);
+    const double newHz = std::min(0.45 * sampleRate, 20000.0);
+    return std::exp(std::log(newHz) + age * (std::log(oldHz) - std::log(newHz)));
+}
+
+} // namespace
+
+std::array<Glide*, 12> TapeDelay::Controls::all() noexcept {
+    return {&speed,   &mix, &onLevel, &feedbackGain, &reverseWeight, &driveDb,
+            &ducking, &wow, &flutter, &hiCutHz,      &lowCutHz,      &age};
+}
+
+void TapeDelay::Controls::prepare(double sampleRate) noexcept {
+    for (Glide* glide : all()) *glide = {onePoleCoefficient(mixGlideSeconds, sampleRate)};
+    hiCutHz = lowCutHz = age = {onePoleCoefficient(filterGlideSeconds, sampleRate)};
+    speed = {settlingCoefficient(speedSettlingSeconds, sampleRate)};
+}
+
+void TapeDelay::Controls::aimAt(const SpaceSettings& settings, double sampleRate) noexcept {
+    speed.target = 1.0 / (sampleRate * std::clamp(settings.delayTimeSeconds, shortestSeconds, longestSeconds));
+    mix.target = settings.delayMix;
+    onLevel.target = settings.delayOn ? 1.0 : 0.0;
+    feedbackGain.target = effectiveFeedback(settings.feedback, settings.driveDb);
+    reverseWeight.target = settings.mode == DelayMode::reverse ? 1.0 : 0.0;
+    driveDb.target = settings.driveDb;
+    ducking.target = settings.ducking;
+    wow.target = settings.wow;
+    flutter.target = settings.flutter;
+    hiCutHz.target = settings.hiCutHz;
+    lowCutHz.target = settings.lowCutHz;
+    age.target = settings.age;
+}
+
+double TapeDelay::Wobble::next(double sineShare, double noiseShare) noexcept {
+    return sineShare * std::sin(twoPi * rotation.next()) + noiseShare * static_cast<float>(noise.next());
+}
+
+void TapeDelay::Playback::updateFilters(const Controls& controls, double sampleRate) noexcept {
+    const double delaySeconds = 1.0 / controls.speed.value / sampleRate;
+    dark.setCutoff(darkeningHz(controls.age.value, delaySeconds, sampleRate), sampleRate);
+    hiCut.coefficients = designDampedSvf(controls.hiCutHz.value, cutDamping, sampleRate);
+    lowCut.coefficients = designDampedSvf(controls.lowCutHz.value, cutDamping, sampleRate);
+}
+
+void TapeDelay::Playback::reset() noexcept {
+    dark.reset();
+    bump.reset();
+    hiCut.reset();
+    lowCut.reset();
+    drive.reset();
+}
+
+double TapeDelay::Playback::process(double x, double age, double driveGain, double makeUpGain) noexcept {
+    const double darkened = dark.lowPass(x);
+    const double aged = darkened + fullHeadBumpGain * age * bump.bandPass(darkened);
+    const double y = drive.process(lowCut.highPass(hiCut.lowPass(aged)) * driveGain) * makeUpGain;
+    if (std::abs(y) < runawayLevel) return y;
+
+    // A non-finite sample stays in every filter that it has passed.
+    reset();
+    return 0.0;
+}
+
+float TapeDelay::effectiveFeedback(float feedback, float driveDb) noexcept {
+    return driveDb >= 0.0f ? feedback * std::pow(10.0f, -driveDb / 40.0f) : std::min(feedback, 1.0f);
+}
+
+void TapeDelay::prepare(double rate) {
+    sampleRate = rate;
+    for (int c = 0; c < maxChannels; ++c) {
+        Channel& channel = channels[c];
+        channel.tape.prepare(ceilToInt(tapeSeconds * rate) + tapeMarginSamples);
+        channel.wow.noise.prepare(wowSetups[c].seed, wowNoiseHz, rate);
+        channel.flutter.noise.prepare(flutterSetups[c].seed, flutterNoiseHz, rate);
+        channel.playback.bump.coefficients = designDampedSvf(headBumpHz, headBumpDamping, rate);
+    }
+    heads.prepare(rate);
+    controls.prepare(rate);
+    duckEnvelope.setTimes(duckAttackSeconds, duckReleaseSeconds, rate);
+    prepared = true;
+    reset();
+}
+
+void TapeDelay::reset() noexcept {
+    if (!prepared) return;
+    controls.aimAt(settings, sampleRate);
+    for (Glide* glide : controls.all()) glide->snap();
+
+    const auto restart = [this](Wobble& wobble, const WobbleSetup& setup) {
+        wobble.rotation = {setup.startPhase, setup.rateHz / sampleRate};
+        wobble.noise.reset();
+    };
+    for (int c = 0; c < maxChannels; ++c) {
+        Channel& channel = channels[c];
+        channel.tape.reset(controls.speed.value);
+        channel.repeatsCursor = channel.tape.freshCursor();
+        channel.playback.reset();
+        restart(channel.wow, wowSetups[c]);
+        restart(channel.flutter, flutterSetups[c]);
+    }
+    heads.reset(settings.mode, controls.speed.value, freshCursor());
+    duckEnvelope.value = 0.0;
+    filterClock.reset();
+    lastBeat.reset();
+}
+
+void TapeDelay::process(const Block& block, Transport transport) noexcept {
+    if (!prepared || block.isEmpty()) return;
+
+    if (settings.mode != heads.mode()) {
+        heads.changeMode(settings.mode, controls.speed.value, freshCursor());
+        lastBeat.reset();
+    }
+    controls.aimAt(settings, sampleRate);
+    if (settings.mode == DelayMode::normal) transport.playingPpq.reset();
+    if (!transport.playingPpq) lastBeat.reset();
+
+    for (int i = 0; i < block.numSamples; ++i) {
+        updateControls();
+        if (!settings.delayOn && controls.onLevel.value < switchedOffLevel) {
+            controls.onLevel.value = 0.0;
+            runBlankTape();
+        } else {
+            heads.updateHeads(gridAt(transport, i), controls.speed.value, freshCursor());
+            processSample(block, i);
+        }
+    }
+}
+
+void TapeDelay::updateControls() noexcept {
+    for (Glide* glide : controls.all()) glide->next();
+    if (filterClock.tick())
+        for (Channel& channel : channels) channel.playback.updateFilters(controls, sampleRate);
+}
+
+/// The tape runs on while the delay is off, so that no stale echo is waiting when it comes back.
+void TapeDelay::runBlankTape() noexcept {
+    for (Channel& channel : channels) {
+        channel.tape.advance(controls.speed.value);
+        channel.tape.record(0.0, 0.0);
+    }
+}
+
+TapeHeads::Grid TapeDelay::gridAt(const Transport& transport, int sampleInBlock) noexcept {
+    if (!transport.playingPpq) return TapeHeads::Grid::none;
+
+    constexpr double roundingAllowance = 1e-9;
+    const double restartBeats = transport.bpm * settings.delayTimeSeconds / 60.0 * heads.passLength();
+    const double ppq = sampleInBlock * beatsPerSample(transport.bpm, sampleRate) + *transport.playingPpq;
+    const double beat = std::floor(ppq / restartBeats + roundingAllowance);
+    return std::exchange(lastBeat, beat) == beat ? TapeHeads::Grid::betweenBeats : TapeHeads::Grid::onBeat;
+}
+
+void TapeDelay::processSample(const Block& block, int i) noexcept {
+    const int numChannels = block.numChannels;
+    const Pair input{block.at(0, i), block.at(numChannels - 1, i)};
+    const double duckGain = nextDuckGain(std::max(std::abs(input[0]), std::abs(input[1])));
+
+    // Of a boost only half is made up for, because the saturation takes the rest.
+    const double driveDb = controls.driveDb.value;
+    const double driveGain = dbToGain(driveDb);
+    const double makeUpGain = dbToGain(driveDb > 0.0 ? -driveDb / 2.0 : -driveDb);
+
+    Pair echo{};
+    for (int c = 0; c < numChannels; ++c) {
+        moveTape(channels[c]);
+        echo[c] = channels[c].playback.process(readTape(c), controls.age.value, driveGain, makeUpGain);
+    }
+    if (numChannels == 1) channels[1].tape.follow(channels[0].tape);
+    record(input, echo, numChannels);
+
+    const auto [wet, dry] = equalPowerMix(controls.mix.value, controls.onLevel.value);
+    for (int c = 0; c < numChannels; ++c)
+        block.at(c, i) = static_cast<float>(input[c] * dry + echo[c] * wet * duckGain);
+}
+
+void TapeDelay::moveTape(Channel& channel) noexcept {
+    const double wow = controls.wow.value * fullWowSpeedChange * channel.wow.next(0.7, 0.3);
+    const double flutter = controls.flutter.value * fullFlutterSpeedChange * channel.flutter.next(0.6, 0.4);
+    channel.tape.advance(controls.speed.value * (1.0 + wow + flutter));
+}
+
+double TapeDelay::readTape(int channel) noexcept {
+    const Tape& tape = channels[channel].tape;
+    TapeCursor& cursor = channels[channel].repeatsCursor;
+    const double fromHeads = heads.read(tape, channel, sinc);
+    if (controls.reverseWeight.value <= negligibleAmount) {
+        cursor.lastIndex.reset();
+        return fromHeads;
+    }
+    return fromHeads + controls.reverseWeight.value * tape.readHead(Tape::Track::reversedRepeats, 1.0, cursor, sinc);
+}
+
+double TapeDelay::nextDuckGain(double level) noexcept {
+    const double envelope = duckEnvelope.next(finiteOr(level, 0.0));
+    if (controls.ducking.value <= negligibleAmount) return 1.0;
+
+    const double loudness = clampToUnit((20.0 * std::log10(envelope + 1e-9) - duckThresholdDb) / duckSpanDb);
+    return dbToGain(-controls.ducking.value * fullDuckDb * loudness);
+}
+
+void TapeDelay::record(const Pair& input, const Pair& echo, int numChannels) noexcept {
+    const bool pingPong = settings.stereo == DelayStereo::pingPong && numChannels == 2;
+    const Pair fresh = pingPong ? Pair{(input[0] + input[1]) / 2.0, 0.0} : input;
+    const Pair fedBack = pingPong ? Pair{echo[1], echo[0]} : echo;
+
+    const double reverseWeight = controls.reverseWeight.value;
+    const double gain = controls.feedbackGain.value;
+    for (int c = 0; c < numChannels; ++c)
+        channels[c].tape.record((1.0 - reverseWeight) * gain * fedBack[c] + fresh[c],
+                                reverseWeight * gain * fedBack[c]);
+}
+
+} // namespace tarnovela::dsp
