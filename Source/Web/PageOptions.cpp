@@ -2,10 +2,13 @@
 
 #include "Platform/Folders.h"
 #include "Web/EmbeddedResources.h"
+#include "Web/WebViewEnvironment.h"
 
 namespace tarnovela {
 
 juce::WebBrowserComponent::Options createPageOptions(const juce::String& userDataFolderName, juce::Colour background) {
+    juce::webViewEnvironmentFactory = createWebViewEnvironment;
+
     using Options = juce::WebBrowserComponent::Options;
     return Options{}
         .withBackend(Options::Backend::webview2)
