@@ -29,12 +29,16 @@ endforeach()
 function(tarnovela_embed_page name)
     cmake_parse_arguments(PARSE_ARGV 1 page "" "" "FILES")
 
-    juce_add_binary_data(${name}_data SOURCES
+    set(files
         ${page_FILES}
         "${PROJECT_SOURCE_DIR}/ui/fonts.css"
         "${TARNOVELA_PAGE_LIBRARY_DIR}/index.js"
         "${TARNOVELA_PAGE_LIBRARY_DIR}/check_native_interop.js"
         ${TARNOVELA_FONTS})
+    # Lets the tests in Chromium serve the very files that are embedded.
+    file(GENERATE OUTPUT ${name}_files.txt CONTENT "$<JOIN:${files},\n>")
+
+    juce_add_binary_data(${name}_data SOURCES ${files})
     set_target_properties(${name}_data PROPERTIES EXCLUDE_FROM_ALL TRUE)
 
     tarnovela_add_layer(${name} SOURCES "${PROJECT_SOURCE_DIR}/Source/Web/EmbeddedResources.cpp" USES ${name}_data)
