@@ -2,7 +2,7 @@ const CRITICAL_DOSE = 0.9;
 /** How much the figure still moves while the power is off. */
 const IDLE_FLOW = 0.04;
 const EYE_DISTANCE = 4;
-const EMBLEM_RADIUS_PX = 138;
+const EMBLEM_RADIUS_PX = 142;
 const EMBLEM_LIGHT = normalised([-0.45, 0.6, -0.66]);
 const SHADE_COUNT = 48;
 
@@ -72,7 +72,7 @@ class Emblem {
 
   /** @param {PageState} state */
   #bodies(state) {
-    const girth = 0.13 + (state.anim ? 0.04 * state.lv.o * emblemFlow(state) : 0);
+    const girth = 0.088 + (state.anim ? 0.03 * state.lv.o * emblemFlow(state) : 0);
     const orbit = 0.8 * this.#phase + 0.7;
     /** @type {Vector} */
     const moon = [1.12 * Math.cos(orbit), 0.85 * Math.sin(orbit), -0.6 * Math.sin(orbit + 1)];

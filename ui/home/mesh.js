@@ -14,9 +14,9 @@ const normalised = (a) => addScaled([0, 0, 0], a, 1 / Math.sqrt(dot(a, a)));
 const RIBBON_RINGS = 64;
 /** A flat triangle that lies on the knot like a band on a rope: each corner's angle round it, and its distance. */
 const RIBBON_SECTION = [
-  [-0.95, 1],
-  [0, 1.25],
-  [0.95, 1],
+  [-1.15, 1],
+  [0, 1.3],
+  [1.15, 1],
 ];
 const RIBBON_SIDES = RIBBON_SECTION.length;
 
