@@ -37,6 +37,11 @@ Signal noise(double peakDb, double seconds, double sampleRate, std::uint32_t see
     return signal;
 }
 
+Signal notFinite() {
+    using Limits = std::numeric_limits<float>;
+    return {Limits::quiet_NaN(), Limits::infinity(), -Limits::infinity()};
+}
+
 Signal speech(double seconds, double sampleRate) {
     const Signal voice = channelOf(host::loadVoice(sampleRate));
     Signal signal = silence(seconds, sampleRate);

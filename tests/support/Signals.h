@@ -22,6 +22,9 @@ Signal sine(double frequencyHz, double peakDb, double seconds, double sampleRate
 /// White, and the same on every platform for the same seed.
 Signal noise(double peakDb, double seconds, double sampleRate = testRate, std::uint32_t seed = 1);
 
+/// A NaN and both infinities.
+Signal notFinite();
+
 /// Real speech, repeated or cut to the length asked for.
 Signal speech(double seconds, double sampleRate = testRate);
 

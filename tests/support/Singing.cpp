@@ -10,6 +10,8 @@ namespace tarnovela::test {
 namespace {
 
 constexpr double twoPi = 2.0 * std::numbers::pi;
+constexpr double vowelPeakHz = 2000.0;
+constexpr double lowestVoiceHz = 50.0;
 
 /// The falling spectrum of the glottis, through the resonances of the mouth.
 std::complex<double> vowelResponse(double frequencyHz) {
@@ -33,9 +35,24 @@ double lowestPartialHz(Samples signal, double sampleRate) {
     juce::dsp::FFT{std::countr_zero(size)}.performFrequencyOnlyForwardTransform(bins.data(), true);
 
     const double strong = *std::max_element(bins.begin(), bins.end()) * gainOf(-25.0);
-    std::size_t bin = 1;
+    auto bin = static_cast<std::size_t>(lowestVoiceHz / sampleRate * static_cast<double>(size));
     while (bin < size / 2 && (bins[bin] < strong || bins[bin] < bins[bin + 1])) ++bin;
     return static_cast<double>(bin) * sampleRate / static_cast<double>(size);
+}
+
+struct Harmonic {
+    double hz, db;
+};
+
+/// How unlike the shifted vowel the harmonics are, whatever their overall level.
+double misfit(const std::vector<Harmonic>& harmonics, double semitones) {
+    double sum = 0.0, sumOfSquares = 0.0;
+    for (const auto [hz, db] : harmonics) {
+        const double errorDb = db - dbOf(std::abs(vowelResponse(hz / std::exp2(semitones / 12.0))));
+        sum += errorDb;
+        sumOfSquares += errorDb * errorDb;
+    }
+    return sumOfSquares - sum * sum / static_cast<double>(harmonics.size());
 }
 
 } // namespace
@@ -64,6 +81,18 @@ double measuredPitch(Samples signal, double sampleRate) {
         hz += spanHz * 0.5 * (above - below) / (2.0 * toneDb(signal, hz, sampleRate) - above - below);
     }
     return pitchOfHz(hz);
+}
+
+double measuredFormantShift(Samples signal, double fundamentalHz, double sampleRate) {
+    // The harmonics are too far apart to show the top of the peak, so the vowel's known shape is fitted to them.
+    std::vector<Harmonic> harmonics;
+    for (double hz = fundamentalHz; hz < 1.5 * vowelPeakHz; hz += fundamentalHz)
+        if (hz > vowelPeakHz / 1.5) harmonics.push_back({hz, toneDb(signal, hz, sampleRate)});
+
+    double best = 0.0;
+    for (double semitones = -6.0; semitones <= 6.0; semitones += 0.01)
+        if (misfit(harmonics, semitones) < misfit(harmonics, best)) best = semitones;
+    return best;
 }
 
 } // namespace tarnovela::test

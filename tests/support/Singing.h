@@ -8,14 +8,14 @@ namespace tarnovela::test {
 double hzOfPitch(double pitch);
 double pitchOfHz(double frequencyHz);
 
-/// The middle one of the vowel's three formants.
-inline constexpr double vowelPeakHz = 2000.0;
-
-/// A steady sung vowel at −20 dB RMS: the harmonics of `fundamentalHz` through three resonances.
+/// A steady sung vowel at −20 dB RMS: the harmonics of `fundamentalHz` through resonances at 600, 2000 and 3600 Hz.
 Signal vowel(double fundamentalHz, double seconds, double sampleRate = testRate);
 
 /// The pitch of a steady tone on the MIDI scale, to a small part of a cent. It shares nothing with the product's
 /// tracker: the lowest strong partial of the spectrum is taken for the fundamental.
 double measuredPitch(Samples signal, double sampleRate = testRate);
+
+/// By how many semitones, up to six, the middle resonance of a `vowel` has moved.
+double measuredFormantShift(Samples signal, double fundamentalHz, double sampleRate = testRate);
 
 } // namespace tarnovela::test

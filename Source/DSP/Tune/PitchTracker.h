@@ -19,8 +19,8 @@ struct PitchFrame {
     double time = 0.0; ///< On the engine's sample counter.
 };
 
-/// Hop by hop: what is being sung, and by how much the shifters should move it. Only `popFrames` and `estimateKey`
-/// may be called from outside the audio thread, and the frames have one reader.
+/// Hop by hop: what is being sung, and by how much the shifters should move it. Only `popFrames`, `chroma` and
+/// `estimateKey` may be called from outside the audio thread, and the frames have one reader.
 class PitchTracker {
 public:
     void prepare(double sampleRate);
@@ -49,6 +49,7 @@ public:
     /// Moves the oldest waiting frames to `destination`, and returns how many.
     int popFrames(PitchFrame* destination, int maxFrames) noexcept;
 
+    Chroma chroma() const noexcept { return keyDetector.chroma(); }
     std::optional<KeyEstimate> estimateKey() const noexcept { return keyDetector.estimate(); }
 
     PitchTrackerSettings settings;
