@@ -1,0 +1,113 @@
+#include "DSP/DeEss/DeEssDsp.h"
+#include "RunThrough.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tarnovela::test {
+namespace {
+
+using Settings = dsp::DeEssSettings;
+
+constexpr int bell = Settings::bellMode, highBand = Settings::highBandMode, full = Settings::fullMode;
+
+struct DeEss : dsp::DeEssDsp {
+    explicit DeEss(const Settings& initial) {
+        settings = initial;
+        prepare(testRate);
+    }
+};
+
+Signal tone(double toneHz, double peakDb = -12.0) { return sine(toneHz, peakDb, 0.3); }
+
+TEST(DeEss, DucksHissAndSparesVowelsAtAnyLevel) {
+    struct Case {
+        Settings settings;
+        double toneHz, changeDb;
+    };
+    for (Case c :
+         {Case{{.mode = full}, 1000, 0}, Case{{.mode = full}, 9000, -10},
+          Case{{.mode = full, .reductionDb = 4.0f}, 9000, -4}, Case{{.mode = bell}, 300, 0},
+          Case{{.mode = bell}, 5000, -10}, Case{{.mode = highBand}, 1000, 0}, Case{{.mode = highBand}, 18000, -10},
+          // At the threshold the knee asks for 3/4 dB of the 4 dB that make up the whole reduction.
+          Case{{.mode = bell, .thresholdDb = 0.0f}, 5000, -1.875},
+          // Only the bell acts on a tone that crosses zero as seldom as a vowel does.
+          Case{{.mode = bell, .freqHz = 2500.0f}, 2500, -10}, Case{{.mode = full, .freqHz = 2000.0f}, 2500, 0}}) {
+        c.settings.on = true;
+        for (const double peakDb : {-6.0, -45.0}) {
+            DeEss deEss{c.settings};
+            EXPECT_NEAR(settledChangeDb(deEss, tone(c.toneHz, peakDb)), c.changeDb, 0.1)
+                << "mode " << c.settings.mode << ", " << c.toneHz << " Hz at " << peakDb << " dB";
+        }
+    }
+}
+
+TEST(DeEss, OnlyTheFullModeTakesTheVoiceDownWithTheHiss) {
+    for (const int mode : {bell, highBand, full}) {
+        DeEss deEss{{.on = true, .mode = mode, .freqHz = 7000.0f}};
+        const Signal voice = channelOf(runThrough(deEss, toAudio(tone(200, -30), tone(9000))), 0);
+        EXPECT_NEAR(toneDb(between(voice, 0.2, 0.3), 200), mode == full ? -40.0 : -30.0, 0.1) << mode;
+        EXPECT_NEAR(deEss.gainReductionDb.take(), -10.0, 0.1) << mode;
+    }
+}
+
+TEST(DeEss, ShowsItsLevelOnTheScaleOfTheThreshold) {
+    for (const int mode : {highBand, full}) {
+        DeEss deEss{{.on = true, .mode = mode}};
+        runThrough(deEss, tone(5000));
+        deEss.relativeLevelDb.take();
+        runThrough(deEss, tone(5000));
+        EXPECT_NEAR(deEss.relativeLevelDb.take(), mode == full ? 1.0 : -3.0, 0.1);
+    }
+}
+
+TEST(DeEss, LetsGoInTheReleaseTime) {
+    DeEss deEss{{.on = true, .releaseMs = 200.0f}};
+    runThrough(deEss, tone(9000, -30));
+    const Signal vowel = runThrough(deEss, tone(1000));
+    EXPECT_NEAR(peakDb(between(vowel, 0.197, 0.198)), -12.0 - 10.0 * 0.368, 0.1);
+}
+
+TEST(DeEss, ChangesModeAndSwitchesOffWithoutAClick) {
+    const Audio input = toAudio(sine(100, -20, 0.1), sine(9000, -6, 0.1));
+    DeEss deEss{{}};
+    Signal voice;
+    for (const Settings& settings : {Settings{}, Settings{.on = true}, Settings{.on = true, .mode = bell},
+                                     Settings{.on = true, .freqHz = 3000.0f}, Settings{}}) {
+        deEss.settings = settings;
+        voice = joined({voice, channelOf(runThrough(deEss, input), 0)});
+        EXPECT_EQ(deEss.isActive, settings.on);
+    }
+    EXPECT_LT(largestStep(voice), 1.1 * largestStep(channelOf(input, 0)));
+}
+
+TEST(DeEss, ListensToTheBandOfItsModeButOnlyDelaysWhileOff) {
+    struct Case {
+        int mode;
+        double changeDb;
+    };
+    for (const auto [mode, changeDb] : {Case{bell, 0.0}, Case{full, -3.01}}) {
+        DeEss deEss{{.on = true, .mode = mode}};
+        deEss.listenEnabled.store(true);
+        EXPECT_NEAR(settledChangeDb(deEss, tone(5000)), changeDb, 0.05);
+        EXPECT_LT(settledChangeDb(deEss, tone(200)), -28.0);
+    }
+
+    DeEss off{{}};
+    off.listenEnabled.store(true);
+    EXPECT_EQ(runThrough(off, noise(0.0, 0.1)), delayed(noise(0.0, 0.1), 144));
+}
+
+TEST(DeEss, PassesNoNanWhileOnEvenIfItCameInWhileOff) {
+    for (const bool wasOn : {true, false}) {
+        DeEss deEss{{.on = wasOn}};
+        runThrough(deEss, Signal{std::numeric_limits<float>::quiet_NaN()});
+        deEss.settings.on = true;
+        EXPECT_TRUE(allFinite(runThrough(deEss, tone(9000))));
+        EXPECT_NEAR(settledChangeDb(deEss, tone(9000)), -10.0, 0.1);
+    }
+}
+
+} // namespace
+} // namespace tarnovela::test

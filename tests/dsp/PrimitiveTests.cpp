@@ -1,0 +1,129 @@
+#include "DSP/LookaheadSmoother.h"
+#include "DSP/Svf.h"
+#include "DSP/TruePeakMeter.h"
+#include "support/Measurements.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace tarnovela::test {
+namespace {
+
+Samples lastInputs(const Signal& signal, int index, int count) {
+    return Samples{signal}.first(index + 1).last(std::min(count, index + 1));
+}
+
+TEST(SlidingMax, AgreesWithASearchOfTheWindow) {
+    Signal falling(200);
+    std::iota(falling.rbegin(), falling.rend(), 0.0f);
+    const Signal input = joined({noise(0.0, 0.02), falling, Signal(100, 0.25f), silence(0.002)});
+
+    for (const int window : {1, 2, 7, 64}) {
+        dsp::SlidingMax maximum;
+        maximum.prepare(window);
+        maximum.setWindow(window);
+        for (int i = 0; i < std::ssize(input); ++i)
+            ASSERT_EQ(maximum.push(input[i]), std::ranges::max(lastInputs(input, i, window))) << window << " at " << i;
+    }
+}
+
+TEST(MovingAverage, StartsAtUnityAndKeepsItsPastThroughAChangeOfLength) {
+    dsp::MovingAverage average;
+    average.prepare(8);
+    average.setLength(4);
+    EXPECT_EQ(average.push(5.0f), 2.0f);
+    EXPECT_EQ(average.push(9.0f), 4.0f);
+    average.setLength(100);
+    EXPECT_EQ(average.push(5.0f), 3.0f);
+}
+
+TEST(MovingAverage, ShedsTheRoundingErrorOfAHugeSample) {
+    dsp::MovingAverage average;
+    average.prepare(4);
+    average.setLength(4);
+    float mean = average.push(1e30f);
+    for (int i = 0; i < 16384; ++i) mean = average.push(0.5f);
+    EXPECT_EQ(mean, 0.5f);
+}
+
+TEST(LookaheadSmoother, CompletesEvenTheBriefestRiseWithinItsLength) {
+    dsp::LookaheadSmoother smoother;
+    smoother.prepare(480);
+    smoother.setLength(96);
+    smoother.reset(-30.0f);
+
+    Signal output;
+    for (int i = 0; i < 250; ++i) {
+        smoother.setLength(97);
+        output.push_back(smoother.process(i < 48 ? 0.0f : -30.0f));
+    }
+    EXPECT_NEAR(output[47], -15.0, 0.5);
+    EXPECT_EQ(output[94], 0.0f);
+    EXPECT_EQ(output.back(), -30.0f);
+    EXPECT_LT(largestStep(output), 30.1 / 48);
+
+    smoother.setLength(1);
+    EXPECT_EQ(smoother.process(-7.0f), -7.0f);
+}
+
+TEST(TruePeakMeter, FindsThePeakBetweenTheSamplesWhereTheRateLeavesRoomForOne) {
+    struct Case {
+        double sampleRate, peakDb, toleranceDb;
+    };
+    for (const auto [sampleRate, expectedDb, toleranceDb] :
+         {Case{48000, 0.0, 0.15}, Case{88200, 0.0, 0.25}, Case{176400, -3.01, 0.01}}) {
+        dsp::TruePeakMeter meter;
+        meter.mode = dsp::TruePeakMeter::modeFor(sampleRate);
+
+        // At a quarter of the rate and this phase, every sample lies 3 dB below the peak.
+        Signal peaks;
+        for (int i = 0; i < 64; ++i) {
+            peaks.push_back(meter.measure(static_cast<float>(std::sin(dsp::pi * (i / 2.0 + 0.25))), 1));
+            meter.advance();
+        }
+        EXPECT_NEAR(peakDb(Samples{peaks}.last(32)), expectedDb, toleranceDb) << sampleRate;
+    }
+}
+
+Signal bellResponse(double frequencyHz, double q) {
+    dsp::Svf filter;
+    filter.type = dsp::Svf::Type::bell;
+    filter.sampleRate = testRate;
+    filter.setFrequencyQ(frequencyHz, q);
+    filter.setGainDb(12.0);
+
+    Signal signal = impulse(0.01);
+    for (float& sample : signal) sample = static_cast<float>(filter.tick(sample, 0));
+    return signal;
+}
+
+TEST(Svf, KeepsFrequencyAndQWhereTheFilterIsStable) {
+    EXPECT_EQ(bellResponse(30000.0, 1.0), bellResponse(0.49 * testRate, 1.0));
+    EXPECT_EQ(bellResponse(-5.0, 1.0), bellResponse(1.0, 1.0));
+    EXPECT_EQ(bellResponse(1000.0, 0.0), bellResponse(1000.0, 0.025));
+}
+
+TEST(SimpleSvf, HasTheThreeResponsesOfASecondOrderFilter) {
+    struct Case {
+        double toneHz, lowDb, bandDb, highDb;
+    };
+    for (const auto [toneHz, lowDb, bandDb, highDb] : {Case{100, -0.09, -14.08, -40.11}, Case{1000, -6.02, 0, -6.02}}) {
+        dsp::SimpleSvf filter;
+        filter.setFrequencyQ(1000.0, 0.5);
+        Signal low, band, high;
+        for (const float x : sine(toneHz, 0.0, 0.2)) {
+            const auto outputs = filter.tick(x, 0);
+            low.push_back(static_cast<float>(outputs.low));
+            band.push_back(static_cast<float>(outputs.normalisedBand));
+            high.push_back(static_cast<float>(outputs.high));
+        }
+        EXPECT_NEAR(toneDb(low, toneHz), lowDb, 0.02);
+        EXPECT_NEAR(toneDb(band, toneHz), bandDb, 0.02);
+        EXPECT_NEAR(toneDb(high, toneHz), highDb, 0.02);
+    }
+}
+
+} // namespace
+} // namespace tarnovela::test
