@@ -38,7 +38,7 @@ void EqLowCut::process(const Block& block) noexcept {
 
 void EqLowCut::tune(float frequencyHz, float newResonanceDb) noexcept {
     first.setFrequencyQ(frequencyHz, firstSectionQ);
-    second.setFrequencyQ(frequencyHz, secondSectionQ * std::pow(10.0, newResonanceDb / 20.0));
+    second.setFrequencyQ(frequencyHz, secondSectionQ * dbToGain(double{newResonanceDb}));
 }
 
 void EqBand::prepare(double sampleRate) noexcept {

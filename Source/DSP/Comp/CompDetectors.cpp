@@ -29,7 +29,7 @@ float gainChangeDb(float levelDb, const CompSettings& settings, float kneeDb) no
 
 void ClassicDetector::setSampleRate(double rate) {
     sampleRate = rate;
-    const int capacity = static_cast<int>(std::ceil(longestWindowSeconds * rate)) + 1;
+    const int capacity = ceilToInt(longestWindowSeconds * rate) + 1;
     window.assign(std::max(shortestWindowSamples, capacity), 0.0f);
     windowLength = 0;
 }

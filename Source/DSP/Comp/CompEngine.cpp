@@ -76,7 +76,7 @@ void CompEngine::applySettings() noexcept {
     }
     onGain.setTargetValue(oneIf(applied.on));
     makeupGain.setTargetValue(makeupGainOf(applied));
-    mixAmount.setTargetValue(std::clamp(applied.mix, 0.0f, 1.0f));
+    mixAmount.setTargetValue(clampToUnit(applied.mix));
 }
 
 void CompEngine::retune(const CompSettings& previous) noexcept {

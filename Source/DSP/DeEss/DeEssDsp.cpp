@@ -11,7 +11,7 @@ constexpr float highestFrequencyHz = 12000.0f;
 
 } // namespace
 
-float widthToQ(float width) noexcept { return 3.0f * std::pow(1.0f / 6.0f, std::clamp(width, 0.0f, 1.0f)); }
+float widthToQ(float width) noexcept { return 3.0f * std::pow(1.0f / 6.0f, clampToUnit(width)); }
 
 int DeEssDsp::latencyFor(double sampleRate) noexcept { return std::max(1, roundToInt(lookaheadSeconds * sampleRate)); }
 

@@ -11,7 +11,7 @@ DriveCompensation::DriveCompensation() noexcept {
 float DriveCompensation::compensationExact(float drive) noexcept {
     constexpr int periodSamples = 480;
     constexpr double referencePeakDb = -12.0;
-    const double peak = std::pow(10.0, referencePeakDb / 20.0);
+    const double peak = dbToGain(referencePeakDb);
     const CrispyCurve curve = CrispyCurve::at(drive);
 
     double inputEnergy = 0.0, outputSum = 0.0, outputEnergy = 0.0;
@@ -30,7 +30,7 @@ float DriveCompensation::compensationExact(float drive) noexcept {
 }
 
 float DriveCompensation::compensationFor(float drive) const noexcept {
-    const float position = std::clamp(drive, 0.0f, 1.0f) * steps;
+    const float position = clampToUnit(drive) * steps;
     const int below = std::min(static_cast<int>(position), steps - 1);
     return crossfade(table[below], table[below + 1], position - static_cast<float>(below));
 }

@@ -123,7 +123,7 @@ void DriveEngine::computeControls(int numSamples) noexcept {
         const float drive = amount.getNextValue();
         controls[i] = {.curve = CrispyCurve::at(drive),
                        .compensation = compensation.compensationFor(drive),
-                       .wetGain = mix.getNextValue() * std::clamp(drive / fullyWetAmount, 0.0f, 1.0f),
+                       .wetGain = mix.getNextValue() * clampToUnit(drive / fullyWetAmount),
                        .on = onRamp.getNextValue()};
     }
 }

@@ -24,7 +24,7 @@ double pumpShape(int index, double t) noexcept {
     case PumpShapes::fast: return rise(t, 0.0, 0.28);
     case PumpShapes::sCurve: return rise(t, 0.08, 0.45);
     case PumpShapes::expo: return 1.0 - std::exp(-7.0 * t);
-    case PumpShapes::linear: return std::clamp(t / 0.8, 0.0, 1.0);
+    case PumpShapes::linear: return clampToUnit(t / 0.8);
     case PumpShapes::late: return rise(t, 0.4, 0.3);
     case PumpShapes::cut: return fall(t, 0.46, 0.05);
     case PumpShapes::gate: return rise(t, 0.06, 0.05) * fall(t, 0.6, 0.05);
