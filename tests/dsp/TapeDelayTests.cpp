@@ -1,0 +1,134 @@
+#include "EffectRig.h"
+
+namespace tarnovela::test {
+namespace {
+
+using namespace dsp;
+
+int loudestSample(Samples signal) {
+    return static_cast<int>(std::ranges::max_element(signal, {}, [](float x) { return std::abs(x); }) - signal.begin());
+}
+
+/// How like `pattern` the best-matching stretch of `signal` is, from 0 to 1.
+double likeness(Samples signal, const Signal& pattern) {
+    const auto dot = [](Samples a, Samples b) { return std::inner_product(b.begin(), b.end(), a.begin(), 0.0); };
+    double best = 0.0;
+    for (std::size_t at = 0; at + pattern.size() <= signal.size(); ++at)
+        best = std::max(best, dot(signal.subspan(at), pattern));
+    return best / std::sqrt(dot(signal, signal) * dot(pattern, pattern));
+}
+
+TEST(TapeDelay, FirstEchoArrivesOnTime) {
+    struct Case {
+        bool sync;
+        int division;
+        double timeMs, bpm, seconds;
+    };
+    for (const Case c : {Case{false, 0, 3, 120, 0.01}, Case{false, 0, 10, 120, 0.01},
+                         Case{false, 0, 333.3, 120, 0.3333}, Case{false, 0, 5000, 120, 5}, Case{true, 6, 0, 120, 0.375},
+                         Case{true, 7, 0, 100, 0.4}, Case{true, 13, 0, 20, 5}, Case{true, 8, 0, 0, 0.5}}) {
+        SpaceRig rig{with(cleanEcho, [&c](auto& s) { s.sync = c.sync, s.division = c.division, s.timeMs = c.timeMs; })};
+        rig.song.bpm = c.bpm;
+        rig.play(silence(2.0)); // The tape takes a while to reach the speed for a new tempo.
+        EXPECT_NEAR(loudestSample(rig.play(scaled(impulse(c.seconds + 0.1), -12.0))), c.seconds * testRate, 4.0);
+    }
+}
+
+TEST(TapeDelay, PingPongAlternatesAndFallsByTheFeedback) {
+    SpaceRig rig{with(cleanEcho, [](auto& s) { s.stereo = DelayStereo::pingPong, s.feedback = 0.5f; })};
+    const Audio output = rig.play(toAudio(silence(2.0), joined({sine(1000.0, -20.0, 0.1), silence(1.9)})));
+    for (int repeat = 1; repeat <= 4; ++repeat) {
+        const auto levelDb = [&](int channel) {
+            return peakDb(between(channelOf(output, channel), repeat * 0.4 + 0.02, repeat * 0.4 + 0.08));
+        };
+        EXPECT_NEAR(levelDb((repeat + 1) % 2), -20.0 - 6.02 * repeat, 0.3);
+        EXPECT_LT(levelDb(repeat % 2), -100.0);
+    }
+}
+
+TEST(TapeDelay, ReverseModesPlayBackwards) {
+    Signal rising = silence(0.03);
+    for (std::size_t i = 0; i < rising.size(); ++i) {
+        const double t = static_cast<double>(i) / testRate;
+        rising[i] = static_cast<float>(0.1 * std::sin(pi * t / 0.03) * std::sin(twoPi * (500.0 + 30000.0 * t) * t));
+    }
+    const Signal falling{rising.rbegin(), rising.rend()};
+
+    struct Case {
+        DelayMode mode;
+        double seconds;
+        bool backwards;
+    };
+    for (const Case c : {Case{DelayMode::backAndForth, 0.3, true}, Case{DelayMode::backAndForth, 0.5, false},
+                         Case{DelayMode::backAndForth, 0.7, true}, Case{DelayMode::reverse, 0.7, true},
+                         Case{DelayMode::reverse, 1.1, true}, Case{DelayMode::reverse, 1.5, true}}) {
+        SpaceRig rig{with(cleanEcho, [&c](auto& s) { s.mode = c.mode, s.feedback = 0.7f; })};
+        const Signal output = rig.play(joined({silence(0.085), rising, silence(1.5)}));
+        const Samples repeat = between(output, c.seconds - 0.04, c.seconds + 0.04);
+        EXPECT_GT(likeness(repeat, c.backwards ? falling : rising), 0.95) << c.seconds;
+        EXPECT_LT(likeness(repeat, c.backwards ? rising : falling), 0.3) << c.seconds;
+    }
+}
+
+TEST(TapeDelay, ReverseHeadsFollowTheBeatDuringACountInAsInTheSong) {
+    const Signal voice = speech(3.0);
+    for (const DelayMode mode : {DelayMode::backAndForth, DelayMode::reverse}) {
+        const auto playedFrom = [&](double seconds) {
+            SpaceRig rig{with(cleanEcho, [mode](auto& s) { s.mode = mode, s.sync = true, s.division = 8; })};
+            rig.song.samplePosition = samplesIn(seconds);
+            return rig.play(voice);
+        };
+        const Signal inSong = playedFrom(4.0);
+        EXPECT_TRUE(playedFrom(-4.0) == inSong);
+        EXPECT_GT(residualDb(playedFrom(4.1), inSong), -6.0);
+    }
+}
+
+TEST(TapeDelay, ChangingModeDoesNotClick) {
+    const auto inMode = [](DelayMode mode) {
+        return with(cleanEcho, [mode](auto& s) { s.mode = mode, s.feedback = 0.5f; });
+    };
+    constexpr std::array modes{DelayMode::normal, DelayMode::backAndForth, DelayMode::reverse};
+    for (const DelayMode from : modes) {
+        for (const DelayMode to : modes) {
+            if (to == from) continue;
+            EXPECT_LT(SpaceRig{inMode(from)}.kinkOnChangeTo(inMode(to)), 10.0);
+        }
+    }
+}
+
+TEST(TapeDelay, ANewTimeBendsThePitchOfWhatIsOnTheTape) {
+    SpaceRig rig{with(cleanEcho, [](auto& s) { s.timeMs = 4000.0; })};
+    rig.play(sine(500.0, -20.0, 4.0));
+    rig.settings.timeMs = 2000.0;
+    EXPECT_NEAR(toneDb(between(rig.play(silence(1.5)), 1.2, 1.5), 1000.0), -20.0, 0.3);
+}
+
+TEST(TapeDelay, DuckingFollowsTheInputLevel) {
+    for (const auto& [inputDb, changeDb] : {std::pair{-45.0, 0.0}, std::pair{-6.0, -24.0}}) {
+        const Signal tone = sine(1000.0, inputDb, 1.0);
+        const auto echoDb = [&tone](float ducking) {
+            return rmsDb(
+                between(SpaceRig{with(cleanEcho, [=](auto& s) { s.ducking = ducking; })}.play(tone), 0.5, 1.0));
+        };
+        EXPECT_NEAR(echoDb(1.0f) - echoDb(0.0f), changeDb, 0.1);
+    }
+}
+
+TEST(TapeDelay, RunawayFeedbackStaysBoundedForAMinute) {
+    for (const auto& [driveDb, mode] : {std::pair{-18.0f, DelayMode::normal}, std::pair{0.0f, DelayMode::reverse},
+                                        std::pair{18.0f, DelayMode::backAndForth}}) {
+        SpaceRig rig{cleanEcho};
+        rig.settings.feedback = 1.2f;
+        rig.settings.age = rig.settings.wow = rig.settings.flutter = 1.0f;
+        rig.settings.timeMs = 30.0;
+        rig.settings.driveDb = driveDb;
+        rig.settings.mode = mode;
+        const Audio output = rig.play(toAudio(noise(0.0, 60.0), 1));
+        EXPECT_TRUE(allFinite(output));
+        EXPECT_LT(peakDb(channelOf(output)), std::max(-driveDb, 0.0f) + 0.01) << "the tape's saturation is the ceiling";
+    }
+}
+
+} // namespace
+} // namespace tarnovela::test
