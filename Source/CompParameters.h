@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Comp/CompSettings.h"
 #include "ParameterTable.h"
 
 namespace tarnovela {
@@ -25,5 +26,6 @@ using CompParamRefs = ParamRefs<compParameters>;
 
 void addCompParameters(ParameterLayout& layout);
 void bindCompParameters(CompParamRefs& refs, const ParameterState& state);
+dsp::CompSettings readCompSettings(const CompParamRefs& refs) noexcept;
 
 } // namespace tarnovela

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/DeEss/DeEssSettings.h"
 #include "ParameterTable.h"
 
 namespace tarnovela {
@@ -18,5 +19,6 @@ using DeEssParamRefs = ParamRefs<deEssParameters>;
 
 void addDeEssParameters(ParameterLayout& layout);
 void bindDeEssParameters(DeEssParamRefs& refs, const ParameterState& state);
+dsp::DeEssSettings readDeEssSettings(const DeEssParamRefs& refs) noexcept;
 
 } // namespace tarnovela

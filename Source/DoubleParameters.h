@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Double/DoubleSettings.h"
 #include "ParameterTable.h"
 
 namespace tarnovela {
@@ -15,5 +16,6 @@ using DoubleParamRefs = ParamRefs<doubleParameters>;
 
 void addDoubleParameters(ParameterLayout& layout);
 void bindDoubleParameters(DoubleParamRefs& refs, const ParameterState& state);
+dsp::DoubleSettings readDoubleSettings(const DoubleParamRefs& refs) noexcept;
 
 } // namespace tarnovela

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Drive/DriveSettings.h"
 #include "ParameterTable.h"
 
 namespace tarnovela {
@@ -15,5 +16,6 @@ using DriveParamRefs = ParamRefs<driveParameters>;
 
 void addDriveParameters(ParameterLayout& layout);
 void bindDriveParameters(DriveParamRefs& refs, const ParameterState& state);
+dsp::DriveSettings readDriveSettings(const DriveParamRefs& refs) noexcept;
 
 } // namespace tarnovela

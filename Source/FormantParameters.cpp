@@ -6,4 +6,10 @@ void addFormantParameters(ParameterLayout& layout) { addParameters(layout, forma
 
 void bindFormantParameters(FormantParamRefs& refs, const ParameterState& state) { refs.bind(state); }
 
+dsp::FormantSettings readFormantSettings(const FormantParamRefs& refs) noexcept {
+    return {.on = paramBool(refs, "formant_on"),
+            .shiftSemitones = paramValue(refs, "formant_shift"),
+            .mix = paramPercent(refs, "formant_mix")};
+}
+
 } // namespace tarnovela

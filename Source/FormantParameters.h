@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Formant/FormantSettings.h"
 #include "ParameterTable.h"
 
 namespace tarnovela {
@@ -14,5 +15,6 @@ using FormantParamRefs = ParamRefs<formantParameters>;
 
 void addFormantParameters(ParameterLayout& layout);
 void bindFormantParameters(FormantParamRefs& refs, const ParameterState& state);
+dsp::FormantSettings readFormantSettings(const FormantParamRefs& refs) noexcept;
 
 } // namespace tarnovela

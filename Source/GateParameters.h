@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DSP/Gate/GateSettings.h"
+#include "DSP/Gate/SidechainPumpSettings.h"
 #include "ParameterTable.h"
 
 namespace tarnovela {
@@ -21,5 +23,7 @@ using GateParamRefs = ParamRefs<gateParameters>;
 
 void addGateParameters(ParameterLayout& layout);
 void bindGateParameters(GateParamRefs& refs, const ParameterState& state);
+dsp::GateSettings readGateSettings(const GateParamRefs& refs) noexcept;
+dsp::SidechainPumpSettings readSidechainPumpSettings(const GateParamRefs& refs) noexcept;
 
 } // namespace tarnovela

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Limiter/LimiterSettings.h"
 #include "ParameterTable.h"
 
 namespace tarnovela {
@@ -15,5 +16,6 @@ using LimiterParamRefs = ParamRefs<limiterParameters>;
 
 void addLimiterParameters(ParameterLayout& layout);
 void bindLimiterParameters(LimiterParamRefs& refs, const ParameterState& state);
+dsp::LimiterSettings readLimiterSettings(const LimiterParamRefs& refs) noexcept;
 
 } // namespace tarnovela

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Mod/ModSettings.h"
 #include "ParameterTable.h"
 
 namespace tarnovela {
@@ -27,5 +28,6 @@ using ModParamRefs = ParamRefs<modParameters>;
 
 void addModParameters(ParameterLayout& layout);
 void bindModParameters(ModParamRefs& refs, const ParameterState& state);
+dsp::ModSettings readModSettings(const ModParamRefs& refs) noexcept;
 
 } // namespace tarnovela

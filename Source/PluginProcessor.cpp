@@ -8,7 +8,24 @@ TarnovelaAudioProcessor::TarnovelaAudioProcessor()
     : AudioProcessor{BusesProperties{}
                          .withInput("Input", juce::AudioChannelSet::stereo(), true)
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true)},
-      apvts{*this, nullptr, stateTypeKey, createParameterLayout()} {}
+      apvts{*this, nullptr, stateTypeKey, createParameterLayout()} {
+    bindParameters();
+}
+
+void TarnovelaAudioProcessor::bindParameters() {
+    eqParams.bind(apvts);
+    globalParams.bind(apvts);
+    bindSpaceParameters(spaceParams, apvts);
+    bindCompParameters(compParams, apvts);
+    bindDeEssParameters(deEssParams, apvts);
+    bindDriveParameters(driveParams, apvts);
+    bindDoubleParameters(doubleParams, apvts);
+    bindModParameters(modParams, apvts);
+    bindTuneParameters(tuneParams, apvts);
+    bindFormantParameters(formantParams, apvts);
+    bindGateParameters(gateParams, apvts);
+    bindLimiterParameters(limiterParams, apvts);
+}
 
 bool TarnovelaAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const {
     const juce::AudioChannelSet output = layout.getMainOutputChannelSet();
@@ -16,19 +33,6 @@ bool TarnovelaAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) 
            layout.getMainInputChannelSet() == output;
 }
 
-void TarnovelaAudioProcessor::prepareToPlay(double sampleRate, int) {
-    inputMeter.prepare(sampleRate);
-    outputMeter.prepare(sampleRate);
-}
-
-void TarnovelaAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) {
-    inputMeter.update(buffer, getTotalNumOutputChannels());
-    outputMeter.update(buffer, getTotalNumOutputChannels());
-    outputScope.push(buffer, getTotalNumOutputChannels());
-}
-
-juce::AudioProcessorEditor* TarnovelaAudioProcessor::createEditor() {
-    return new TarnovelaAudioProcessorEditor{*this};
-}
+juce::AudioProcessorEditor* TarnovelaAudioProcessor::createEditor() { return new TarnovelaAudioProcessorEditor{*this}; }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TarnovelaAudioProcessor; }

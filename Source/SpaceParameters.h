@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Space/SpaceSettings.h"
 #include "ParameterTable.h"
 
 namespace tarnovela {
@@ -42,5 +43,6 @@ using SpaceParamRefs = ParamRefs<spaceParameters>;
 
 void addSpaceParameters(ParameterLayout& layout);
 void bindSpaceParameters(SpaceParamRefs& refs, const ParameterState& state);
+dsp::SpaceSettings readSpaceSettings(const SpaceParamRefs& refs) noexcept;
 
 } // namespace tarnovela

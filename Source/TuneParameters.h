@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Tune/TuneSettings.h"
 #include "ParameterTable.h"
 
 namespace tarnovela {
@@ -58,5 +59,6 @@ using TuneParamRefs = ParamRefs<tuneParameters>;
 
 void addTuneParameters(ParameterLayout& layout);
 void bindTuneParameters(TuneParamRefs& refs, const ParameterState& state);
+dsp::TuneSettings readTuneSettings(const TuneParamRefs& refs) noexcept;
 
 } // namespace tarnovela

@@ -93,3 +93,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # The VST3 interfaces spell their identifiers as 'abcd'.
     target_compile_options(tarnovela_framework_headers INTERFACE -Wno-multichar)
 endif()
+
+if(TARNOVELA_SANITIZER)
+    # The sanitizers' compiler is newer than the framework and has much to say about it.
+    target_compile_options(tarnovela_framework PRIVATE -w)
+endif()

@@ -2,12 +2,10 @@
 
 #include "PluginProcessor.h"
 #include "host/Transport.h"
+#include "plugin/Settings.h"
 #include "support/Signals.h"
 
 namespace tarnovela::test {
-
-/// Parameter ids with values in their own units.
-using Settings = std::vector<std::pair<const char*, float>>;
 
 /// The processor itself, with no wrapper in between, for what a host cannot see or would not do.
 class Processor {

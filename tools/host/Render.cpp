@@ -30,34 +30,39 @@ std::unique_ptr<juce::AudioFormatReader> openAudio(std::unique_ptr<juce::InputSt
     return std::unique_ptr<juce::AudioFormatReader>{formats.createReaderFor(std::move(stream))};
 }
 
-/// The number of frames written, or nothing when the disk refused some.
-std::optional<juce::int64> play(HostedPlugin& plugin, juce::AudioFormatReader& input, juce::AudioFormatWriter& writer,
-                                const Progress& progress) {
+/// In a DAW the plug-in has seen the tempo before a bounce starts. Otherwise the tape would glide to it at first.
+void prepareAtTempo(HostedPlugin& plugin, double sampleRate, int numChannels) {
+    juce::AudioBuffer<float> silence{numChannels, blockSize};
+    silence.clear();
+    plugin.prepare(sampleRate, blockSize, numChannels);
+    plugin.process(silence);
+    plugin.prepare(sampleRate, blockSize, numChannels);
+}
+
+/// False when the disk refused some of the `frames`.
+bool play(HostedPlugin& plugin, juce::AudioFormatReader& input, juce::AudioFormatWriter& writer, juce::int64 frames,
+          const Progress& progress) {
     const juce::int64 latency = plugin.instance().getLatencySamples();
+    const juce::int64 end = latency + frames;
     juce::AudioBuffer<float> block{static_cast<int>(input.numChannels), blockSize};
 
-    // The tail is asked for anew after each block, because it follows the tempo that the plug-in has seen.
-    juce::int64 end = latency + input.lengthInSamples + 1;
     for (juce::int64 start = 0; start < end; start += blockSize) {
         if (!input.read(&block, 0, blockSize, start, true, true)) fail("the input cannot be read to its end");
         plugin.process(block);
 
-        const double tailSeconds = std::min(plugin.instance().getTailLengthSeconds(), longestTailSeconds);
-        end = latency + input.lengthInSamples + std::llround(tailSeconds * input.sampleRate);
         const auto from = static_cast<int>(std::clamp<juce::int64>(latency - start, 0, blockSize));
-        const auto to = static_cast<int>(std::clamp<juce::int64>(end - start, 0, blockSize));
-        if (to > from && !writer.writeFromAudioSampleBuffer(block, from, to - from)) return std::nullopt;
-        progress(static_cast<double>(start + to) / static_cast<double>(std::max<juce::int64>(end, 1)));
+        const auto to = static_cast<int>(std::min<juce::int64>(end - start, blockSize));
+        if (to > from && !writer.writeFromAudioSampleBuffer(block, from, to - from)) return false;
+        progress(static_cast<double>(start + to) / static_cast<double>(end));
     }
-    return end - latency;
+    return true;
 }
 
 /// The writer keeps quiet when its last buffer does not fit on the disk.
 bool holdsFrames(const juce::File& wav, juce::int64 frames) {
     const std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader{
         juce::WavAudioFormat{}.createMemoryMappedReader(wav)};
-    return frames == 0 ||
-           (reader != nullptr && reader->mapEntireFile() && reader->getMappedSection().getLength() == frames);
+    return reader != nullptr && reader->mapEntireFile() && reader->getMappedSection().getLength() == frames;
 }
 
 } // namespace
@@ -81,15 +86,17 @@ std::unique_ptr<juce::AudioFormatReader> openVoice() {
 
 void render(HostedPlugin& plugin, juce::AudioFormatReader& input, const juce::File& output, const Progress& progress) {
     plugin.instance().setNonRealtime(true);
-    plugin.prepare(input.sampleRate, blockSize, static_cast<int>(input.numChannels));
+    prepareAtTempo(plugin, input.sampleRate, static_cast<int>(input.numChannels));
+    const double tailSeconds = std::min(plugin.instance().getTailLengthSeconds(), longestTailSeconds);
+    const juce::int64 frames = input.lengthInSamples + std::llround(tailSeconds * input.sampleRate);
 
     const juce::TemporaryFile draft{output, juce::TemporaryFile::useHiddenFile};
     auto writer = createWav(draft.getFile().createOutputStream(), input.sampleRate, input.numChannels);
     if (writer == nullptr || output.isDirectory()) failToWrite(output);
-    const auto frames = play(plugin, input, *writer, progress);
+    const bool written = play(plugin, input, *writer, frames, progress);
     writer.reset();
 
-    if (!frames || !holdsFrames(draft.getFile(), *frames) || !draft.overwriteTargetFileWithTemporary())
+    if (!written || !holdsFrames(draft.getFile(), frames) || !draft.overwriteTargetFileWithTemporary())
         failToWrite(output);
 }
 
