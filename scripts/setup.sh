@@ -12,7 +12,7 @@ readonly build_packages=(
     ca-certificates ccache cmake debian-archive-keyring dpkg-dev g++ git ninja-build pkg-config xz-utils
     libasound2-dev libcurl4-gnutls-dev libfontconfig-dev libfreetype-dev libgl-dev libgtk-3-dev libjpeg-dev libpng-dev
     libwebkit2gtk-4.1-dev libx11-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev zlib1g-dev
-    libbenchmark-dev libgmock-dev libgtest-dev
+    libbenchmark-dev libgmock-dev libgtest-dev libxsimd-dev
     alsa-utils # its spoken recordings are the voice that is played and tested with
     zenity     # the dialog in which presets are chosen for import
 )
