@@ -22,9 +22,9 @@ const RIBBON_SIDES = RIBBON_SECTION.length;
 
 /** @param {number} t @returns {Vector} */
 const knotPoint = (t) => [
-  0.3 * (Math.sin(t) + 2 * Math.sin(2 * t)),
-  -0.3 * (Math.cos(t) - 2 * Math.cos(2 * t)),
-  -0.34 * Math.sin(3 * t),
+  0.25 * (Math.sin(t) + 2.7 * Math.sin(2 * t)),
+  -0.25 * (Math.cos(t) - 2.7 * Math.cos(2 * t)),
+  -0.27 * Math.sin(3 * t),
 ];
 
 /** Along the knot: its centre, and two directions across it. */
