@@ -21,7 +21,7 @@ readonly build_packages=(
 readonly test_packages=(
     clang-22 clang-format-22 clang-tidy-22 libclang-rt-22-dev llvm-22
     ardour chromium
-    imagemagick openbox xauth xdotool xvfb
+    imagemagick openbox x11-utils xauth xdotool xvfb
 )
 
 say() { printf '==> %s\n' "$*" >&2; }

@@ -1,4 +1,4 @@
-// Draws the page's two images. Run `node ui/art/draw.mjs` after a change and commit the result.
+// Draws the pages' images. Run `node ui/art/draw.mjs` after a change and commit the result.
 import { fileURLToPath } from "node:url";
 import { launchChromium } from "../../tests/page/support/chromium.mjs";
 
@@ -19,6 +19,12 @@ const logo = `
   <linearGradient id="tile" x2="0.6" y2="1"><stop stop-color="#4a6bff"/><stop offset="1" stop-color="#1634e0"/></linearGradient>
   <rect width="512" height="512" rx="132" fill="url(#tile)"/>
   <g fill="none" stroke="#fff" stroke-width="38" stroke-linejoin="round">${times(3, knotStrand).join("")}</g>`;
+
+/** Without a tile, and in ink, because the hub's dark theme inverts it. */
+const hubLogo = `
+  <g fill="none" stroke-width="40" stroke-linejoin="round" transform="translate(256 256) scale(1.44) translate(-256 -252)">
+    <g stroke="#16181c">${knotStrand(0)}${knotStrand(2)}</g><g stroke="#2346ff">${knotStrand(1)}</g>
+  </g>`;
 
 function haloTick(index) {
   const long = index % 10 === 0;
@@ -44,6 +50,7 @@ const browser = await launchChromium();
 for (const [name, body, size] of [
   ["tarnovela-logo.png", logo, 256],
   ["tarnovela-emblem.png", emblem, 512],
+  ["../Source/Hub/page/tarnovela-logo.png", hubLogo, 256],
 ]) {
   const page = await browser.newPage({ viewport: { width: size, height: size } });
   await page.setContent(`<body style="margin:0"><svg viewBox="0 0 512 512" display="block">${body}</svg>`);
