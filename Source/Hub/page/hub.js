@@ -386,7 +386,7 @@ function growCircleFrom({ clientX: x, clientY: y }) {
 }
 
 /** WebKitGTK offers them too, but the framework runs it without compositing, and there one blanks the window for good. */
-const canShowTransitions = () => "startViewTransition" in document && state.info?.platform !== "linux";
+const canShowTransitions = () => "startViewTransition" in document && state.info?.platform === "windows";
 
 /** @param {string} theme @param {MouseEvent} click */
 function chooseTheme(theme, click) {
