@@ -9,7 +9,21 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+namespace juce {
+extern "C" int juce_gtkWebkitMain(int argc, const char* const* argv);
+}
+
 namespace tarnovela::test {
+
+int runWithWebViews(int argc, char** argv, const std::function<int()>& program) {
+    if (argc > 1 && std::string_view{argv[1]} == "--juce-gtkwebkitfork-child")
+        return juce::juce_gtkWebkitMain(argc, argv);
+
+    // The framework starts a program again only if it takes it for an application.
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    const juce::ScopedJuceInitialiser_GUI framework;
+    return program();
+}
 
 juce::var evaluate(juce::WebBrowserComponent& browser, const juce::String& script) {
     const auto value = std::make_shared<std::optional<juce::var>>();

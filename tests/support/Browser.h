@@ -2,10 +2,14 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <functional>
 #include <vector>
 
-/// For tests with a real web view. Linking this also brings the `main` that a web view needs.
+/// For tests with a real web view.
 namespace tarnovela::test {
+
+/// The whole of `main` for a program with web views: each gets its browser process by starting the program again.
+int runWithWebViews(int argc, char** argv, const std::function<int()>& program);
 
 /// The value of a script in the page; void when it throws.
 juce::var evaluate(juce::WebBrowserComponent& browser, const juce::String& script);

@@ -1,0 +1,183 @@
+// The built bundle with its real page, in a host that has no handler for X errors.
+#include "editor/EditorWindow.h"
+#include "host/HostedPlugin.h"
+#include "plugin/Processor.h"
+#include "support/Browser.h"
+#include "support/MessageLoop.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+namespace tarnovela::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::IsEmpty;
+
+const juce::String mixKnob = R"(document.querySelector('[title^="Mix "]'))";
+
+/// A hosted page cannot be asked where its controls are, so its twin in this process is.
+juce::Point<int> findMixKnob() {
+    const Processor twin;
+    const EditorWindow window{*twin};
+    EXPECT_TRUE(pageReaches(window.browser(), mixKnob + " && document.fonts.status === 'loaded'"));
+    const juce::var box = evaluate(window.browser(), mixKnob + ".getBoundingClientRect().toJSON()");
+    return juce::Rectangle<int>{box["x"], box["y"], box["width"], box["height"]}.getCentre();
+}
+
+/// What a host hears of one parameter: "(" and ")" for the ends of a gesture, "v" for a value.
+struct AutomationLane final : juce::AudioProcessorParameter::Listener {
+    explicit AutomationLane(juce::AudioProcessorParameter& recorded) : parameter{recorded} {
+        parameter.addListener(this);
+    }
+    ~AutomationLane() override { parameter.removeListener(this); }
+
+    void parameterValueChanged(int, float) override { heard += 'v'; }
+    void parameterGestureChanged(int, bool starting) override { heard += starting ? '(' : ')'; }
+
+    juce::AudioProcessorParameter& parameter;
+    std::string heard;
+};
+
+/// A channel of the host, with the plug-in on it.
+struct Track {
+    void prepare() { plugin.prepare(testRate, blockSize, 2); }
+
+    /// Keeps audio and messages going until `condition` holds.
+    bool playUntil(const std::function<bool()>& condition) {
+        return runMessagesUntil([&] {
+            Audio block = toAudio(sine(750, -12, blockSize / testRate));
+            plugin.process(block);
+            return condition();
+        });
+    }
+
+    /// The mix, 0..1, in the sound that the page last stored with the project; void before it has stored one.
+    juce::var mixOnPage() const {
+        juce::MemoryBlock project, state;
+        plugin.instance().getStateInformation(project);
+        state.fromBase64Encoding(xmlOf(project)->getChildElementAllSubText("IComponent", {}));
+        return juce::JSON::parse(xmlOf(state)->getStringAttribute("uiBlob"))["slots"]["A"]["io"]["mix"];
+    }
+
+    bool pageFollowsAutomationTo(double percent) {
+        plugin.set("g_mix", percent);
+        return playUntil([&] { return std::abs(static_cast<double>(mixOnPage()) * 100.0 - percent) < 0.01; });
+    }
+
+    bool pageComesUp() {
+        return playUntil([&] { return !mixOnPage().isVoid(); });
+    }
+
+    /// Drags the mouse down from a point of the screen until that has turned the mix knob, which the loading screen
+    /// covers at first. Returns what the host heard.
+    std::string dragMixDown(juce::Point<int> from) {
+        const AutomationLane lane{plugin.parameter("g_mix")};
+        juce::ChildProcess mouse;
+        playUntil([&] {
+            if (mouse.isRunning()) return false;
+            if (lane.heard.empty())
+                mouse.start("xdotool mousemove " + juce::String{from.x} + " " + juce::String{from.y} +
+                            " sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 0 25 sleep 0.1"
+                            " mousemove_relative 0 25 sleep 0.1 mouseup 1 sleep 0.5");
+            return lane.heard.ends_with(')');
+        });
+        return lane.heard;
+    }
+
+    static std::unique_ptr<juce::XmlElement> xmlOf(const juce::MemoryBlock& block) {
+        return juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+    }
+
+    static constexpr int blockSize = 64;
+    host::HostedPlugin plugin;
+};
+
+/// The browser's own helpers too, which are no children of the host. They are known by the home folder of this test.
+int countWebKitProcesses() {
+    const std::string ourHome = std::string{"HOME="} + std::getenv("HOME");
+    int count = 0;
+    for (const auto& process : std::filesystem::directory_iterator{"/proc"}) {
+        std::string name;
+        std::ifstream{process.path() / "comm"} >> name;
+        if (!name.starts_with("WebKit")) continue;
+        std::ifstream environment{process.path() / "environ"};
+        for (std::string variable; std::getline(environment, variable, '\0');) count += variable == ourHome ? 1 : 0;
+    }
+    return count;
+}
+
+struct HostedEditor : testing::Test {
+    HostedEditor() { makeXErrorsFatal(); }
+};
+
+TEST_F(HostedEditor, TwoSideBySideEachMoveAndFollowTheirOwnParameters) {
+    const juce::Point<int> knob = findMixKnob();
+    std::array<Track, 2> tracks;
+    for (Track& track : tracks) track.prepare();
+    const std::array windows{EditorWindow{tracks[0].plugin.instance()},
+                             EditorWindow{tracks[1].plugin.instance(), {900, 600}}};
+    for (Track& track : tracks) ASSERT_TRUE(track.pageComesUp());
+
+    for (const int i : {0, 1}) {
+        EXPECT_EQ(windows[i].editor().getLocalBounds(), juce::Rectangle(1000, 650));
+        EXPECT_EQ(tracks[i].plugin.get("g_mix"), 100.0);
+        EXPECT_THAT(tracks[i].dragMixDown(windows[i].editor().localPointToGlobal(knob)),
+                    testing::MatchesRegex("\\(v+\\)"));
+        EXPECT_NEAR(tracks[i].plugin.get("g_mix"), 75.0, 0.01) << "50 of the 200 pixels of its travel";
+        ASSERT_TRUE(tracks[i].playUntil([&] { return static_cast<double>(tracks[i].mixOnPage()) == 0.75; }));
+    }
+
+    EXPECT_TRUE(tracks[0].pageFollowsAutomationTo(30.0));
+    EXPECT_TRUE(tracks[1].pageFollowsAutomationTo(60.0));
+    EXPECT_NEAR(tracks[0].plugin.get("g_mix"), 30.0, 0.01);
+}
+
+TEST_F(HostedEditor, OpensAndClosesFiftyTimesAndLeavesNothingBehind) {
+    Track track;
+    const auto openFor = [&](std::chrono::milliseconds time) {
+        const EditorWindow window{track.plugin.instance()};
+        if (time > 0ms) runMessagesFor(time);
+    };
+    openFor(0ms);
+    const int descriptors = countOpenDescriptors();
+
+    constexpr std::array times{0ms, 0ms, 5ms, 50ms, 600ms};
+    for (int round = 0; round < 50; ++round) {
+        if (round == 25) track.prepare();
+        openFor(times[round % times.size()]);
+    }
+    {
+        const EditorWindow window{track.plugin.instance()};
+        EXPECT_TRUE(track.pageComesUp());
+        EXPECT_GT(countWebKitProcesses(), 0);
+    }
+
+    EXPECT_EQ(countOpenDescriptors(), descriptors);
+    EXPECT_THAT(childProcesses(), IsEmpty());
+    EXPECT_TRUE(runMessagesUntil([] { return countWebKitProcesses() == 0; }));
+}
+
+TEST_F(HostedEditor, OutlivesAKilledBrowserAndOpensAgain) {
+    Track track;
+    track.prepare();
+    {
+        const EditorWindow window{track.plugin.instance()};
+        ASSERT_TRUE(track.pageComesUp());
+        ASSERT_EQ(childProcesses().size(), 1u);
+        kill(childProcesses().front(), SIGKILL);
+        EXPECT_TRUE(track.playUntil([] { return countWebKitProcesses() == 0; }));
+        track.plugin.set("g_mix", 10.0);
+        runMessagesFor(200ms);
+    }
+    EXPECT_THAT(childProcesses(), IsEmpty());
+
+    const EditorWindow window{track.plugin.instance()};
+    EXPECT_TRUE(track.pageFollowsAutomationTo(40.0));
+}
+
+} // namespace
+} // namespace tarnovela::test
