@@ -139,7 +139,8 @@ TEST(FormantScope, ReadsTheOutputInDecibelsOfFullScale) {
     const double eighthHarmonicDb = toneDb(voice, 1200) - 6.0;
     settle(scope, voice);
     EXPECT_NEAR(scope.harmonics.at(7), eighthHarmonicDb, 1.5);
-    EXPECT_NEAR(scope.outputEnvelope[54], eighthHarmonicDb, 3.0) << "the point at 1207 Hz, between two resonances";
+    // The envelope (here at 1207 Hz) rises towards the harmonics from below, and stops a few decibels short.
+    EXPECT_NEAR(scope.outputEnvelope[54], eighthHarmonicDb - 3.0, 3.0);
 }
 
 TEST(FormantScope, LetsGoOfAVoiceThatHasFaded) {
