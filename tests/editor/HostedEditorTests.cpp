@@ -72,20 +72,27 @@ struct Track {
         return playUntil([&] { return !mixOnPage().isVoid(); });
     }
 
-    /// Drags the mouse down from a point of the screen until that has turned the mix knob, which the loading screen
-    /// covers at first. Returns what the host heard.
-    std::string dragMixDown(juce::Point<int> from) {
+    /// Drags the mix knob 50 pixels down, and returns what the host heard.
+    std::string dragMixDown(juce::Point<int> knob) {
         const AutomationLane lane{plugin.parameter("g_mix")};
-        juce::ChildProcess mouse;
+        // The pause keeps two presses from counting as a double click.
+        const juce::String press =
+            "mousemove " + juce::String{knob.x} + " " + juce::String{knob.y} + " sleep 0.6 mousedown 1 ";
+
+        // The loading screen covers the knob at first. A click that gets through is a gesture without a value.
         playUntil([&] {
-            if (mouse.isRunning()) return false;
-            if (lane.heard.empty())
-                mouse.start("xdotool mousemove " + juce::String{from.x} + " " + juce::String{from.y} +
-                            " sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 0 25 sleep 0.1"
-                            " mousemove_relative 0 25 sleep 0.1 mouseup 1 sleep 0.5");
-            return lane.heard.ends_with(')');
+            useMouse(press + "mouseup 1");
+            return !lane.heard.empty();
         });
+        useMouse(press + "mousemove_relative 0 25 sleep 0.1 mousemove_relative 0 25 sleep 0.1 mouseup 1");
+        playUntil([&] { return lane.heard.ends_with("v)"); });
         return lane.heard;
+    }
+
+    void useMouse(const juce::String& commands) {
+        juce::ChildProcess mouse;
+        ASSERT_TRUE(mouse.start("xdotool " + commands));
+        playUntil([&] { return !mouse.isRunning(); });
     }
 
     static std::unique_ptr<juce::XmlElement> xmlOf(const juce::MemoryBlock& block) {
@@ -126,7 +133,7 @@ TEST_F(HostedEditor, TwoSideBySideEachMoveAndFollowTheirOwnParameters) {
         EXPECT_EQ(windows[i].editor().getLocalBounds(), juce::Rectangle(1000, 650));
         EXPECT_EQ(tracks[i].plugin.get("g_mix"), 100.0);
         EXPECT_THAT(tracks[i].dragMixDown(windows[i].editor().localPointToGlobal(knob)),
-                    testing::MatchesRegex("\\(v+\\)"));
+                    testing::MatchesRegex(R"((\(\))+\(v+\))"));
         EXPECT_NEAR(tracks[i].plugin.get("g_mix"), 75.0, 0.01) << "50 of the 200 pixels of its travel";
         ASSERT_TRUE(tracks[i].playUntil([&] { return static_cast<double>(tracks[i].mixOnPage()) == 0.75; }));
     }
@@ -157,7 +164,7 @@ TEST_F(HostedEditor, OpensAndClosesFiftyTimesAndLeavesNothingBehind) {
     }
 
     EXPECT_EQ(countOpenDescriptors(), descriptors);
-    EXPECT_THAT(childProcesses(), IsEmpty());
+    EXPECT_THAT(browserProcesses(), IsEmpty());
     EXPECT_TRUE(runMessagesUntil([] { return countWebKitProcesses() == 0; }));
 }
 
@@ -167,13 +174,13 @@ TEST_F(HostedEditor, OutlivesAKilledBrowserAndOpensAgain) {
     {
         const EditorWindow window{track.plugin.instance()};
         ASSERT_TRUE(track.pageComesUp());
-        ASSERT_EQ(childProcesses().size(), 1u);
-        kill(childProcesses().front(), SIGKILL);
+        ASSERT_EQ(browserProcesses().size(), 1u);
+        kill(browserProcesses().front(), SIGKILL);
         EXPECT_TRUE(track.playUntil([] { return countWebKitProcesses() == 0; }));
         track.plugin.set("g_mix", 10.0);
         runMessagesFor(200ms);
     }
-    EXPECT_THAT(childProcesses(), IsEmpty());
+    EXPECT_THAT(browserProcesses(), IsEmpty());
 
     const EditorWindow window{track.plugin.instance()};
     EXPECT_TRUE(track.pageFollowsAutomationTo(40.0));

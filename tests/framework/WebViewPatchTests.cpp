@@ -47,7 +47,7 @@ struct WebViewWindow {
 
 /// Returns once the process is dead, and leaves collecting it to the web view.
 void killBrowserProcess() {
-    const auto children = childProcesses();
+    const auto children = browserProcesses();
     ASSERT_EQ(children.size(), 1u);
     kill(children.front(), SIGKILL);
     siginfo_t info{};
@@ -82,7 +82,7 @@ TEST(LinuxWebView, OutlivesItsBrowserProcessWithoutSpinning) {
         runMessagesFor(1s);
         EXPECT_LT(std::clock() - before, CLOCKS_PER_SEC / 4) << "processor time used while idle";
     }
-    EXPECT_THAT(childProcesses(), testing::IsEmpty());
+    EXPECT_THAT(browserProcesses(), testing::IsEmpty());
 }
 
 TEST(LinuxWebView, RaisesNoXErrorOverAWindowThatHasGone) {

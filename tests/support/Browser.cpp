@@ -42,12 +42,16 @@ int countOpenDescriptors() {
     return static_cast<int>(std::distance(std::filesystem::directory_iterator{"/proc/self/fd"}, {}));
 }
 
-std::vector<int> childProcesses() {
+std::vector<int> browserProcesses() {
+    const std::string childOfOurs = "PPid:\t" + std::to_string(getpid());
     std::vector<int> children;
     for (const auto& entry : std::filesystem::directory_iterator{"/proc"}) {
         std::ifstream status{entry.path() / "status"};
-        for (std::string line; std::getline(status, line);)
-            if (line == "PPid:\t" + std::to_string(getpid())) children.push_back(std::stoi(entry.path().filename()));
+        for (std::string line; std::getline(status, line);) {
+            // The framework asks these for the desktop's settings, and abandons them when a busy machine is slow.
+            if (line == "Name:\tgsettings" || line == "Name:\tdconf") break;
+            if (line == childOfOurs) children.push_back(std::stoi(entry.path().filename()));
+        }
     }
     return children;
 }

@@ -19,8 +19,8 @@ bool pageReaches(juce::WebBrowserComponent& browser, const juce::String& conditi
 
 int countOpenDescriptors();
 
-/// Those that have ended but were not waited for are included.
-std::vector<int> childProcesses();
+/// The children of this process, including those that have ended but were not waited for.
+std::vector<int> browserProcesses();
 
 /// From here on an X error ends the process, as it does in a host that installs no handler.
 void makeXErrorsFatal();
