@@ -2,7 +2,8 @@
 add_library(tarnovela_warnings INTERFACE)
 
 if(MSVC)
-    target_compile_options(tarnovela_warnings INTERFACE /W4 /WX /permissive- /utf-8 /fp:precise)
+    # 4324 only says that a struct with vector members was padded.
+    target_compile_options(tarnovela_warnings INTERFACE /W4 /wd4324 /WX /permissive- /utf-8 /fp:precise)
 else()
     # Fused multiply-adds would make the sound depend on the compiler and on the processor.
     target_compile_options(tarnovela_warnings INTERFACE

@@ -8,8 +8,6 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 
 namespace tarnovela::test {
 namespace {
@@ -103,20 +101,6 @@ struct Track {
     host::HostedPlugin plugin;
 };
 
-/// The browser's own helpers too, which are no children of the host. They are known by the home folder of this test.
-int countWebKitProcesses() {
-    const std::string ourHome = std::string{"HOME="} + std::getenv("HOME");
-    int count = 0;
-    for (const auto& process : std::filesystem::directory_iterator{"/proc"}) {
-        std::string name;
-        std::ifstream{process.path() / "comm"} >> name;
-        if (!name.starts_with("WebKit")) continue;
-        std::ifstream environment{process.path() / "environ"};
-        for (std::string variable; std::getline(environment, variable, '\0');) count += variable == ourHome ? 1 : 0;
-    }
-    return count;
-}
-
 struct HostedEditor : testing::Test {
     HostedEditor() { makeXErrorsFatal(); }
 };
@@ -160,12 +144,12 @@ TEST_F(HostedEditor, OpensAndClosesFiftyTimesAndLeavesNothingBehind) {
     {
         const EditorWindow window{track.plugin.instance()};
         EXPECT_TRUE(track.pageComesUp());
-        EXPECT_GT(countWebKitProcesses(), 0);
+        EXPECT_FALSE(webKitProcesses().empty());
     }
 
     EXPECT_EQ(countOpenDescriptors(), descriptors);
     EXPECT_THAT(browserProcesses(), IsEmpty());
-    EXPECT_TRUE(runMessagesUntil([] { return countWebKitProcesses() == 0; }));
+    EXPECT_TRUE(runMessagesUntil([] { return webKitProcesses().empty(); }));
 }
 
 TEST_F(HostedEditor, OutlivesAKilledBrowserAndOpensAgain) {
@@ -176,7 +160,7 @@ TEST_F(HostedEditor, OutlivesAKilledBrowserAndOpensAgain) {
         ASSERT_TRUE(track.pageComesUp());
         ASSERT_EQ(browserProcesses().size(), 1u);
         kill(browserProcesses().front(), SIGKILL);
-        EXPECT_TRUE(track.playUntil([] { return countWebKitProcesses() == 0; }));
+        EXPECT_TRUE(track.playUntil([] { return webKitProcesses().empty(); }));
         track.plugin.set("g_mix", 10.0);
         runMessagesFor(200ms);
     }

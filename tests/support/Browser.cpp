@@ -56,6 +56,20 @@ std::vector<int> browserProcesses() {
     return children;
 }
 
+std::vector<int> webKitProcesses() {
+    const std::string ourHome = std::string{"HOME="} + std::getenv("HOME");
+    std::vector<int> processes;
+    for (const auto& entry : std::filesystem::directory_iterator{"/proc"}) {
+        std::string name;
+        std::ifstream{entry.path() / "comm"} >> name;
+        if (!name.starts_with("WebKit")) continue;
+        std::ifstream environment{entry.path() / "environ"};
+        for (std::string variable; std::getline(environment, variable, '\0');)
+            if (variable == ourHome) processes.push_back(std::stoi(entry.path().filename()));
+    }
+    return processes;
+}
+
 void makeXErrorsFatal() {
     // The framework installs its handler when it first looks at the screen.
     juce::Desktop::getInstance().getDisplays();

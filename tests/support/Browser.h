@@ -22,6 +22,9 @@ int countOpenDescriptors();
 /// The children of this process, including those that have ended but were not waited for.
 std::vector<int> browserProcesses();
 
+/// The browser's own helpers, which are no children of the host. They are known by the home folder of this test.
+std::vector<int> webKitProcesses();
+
 /// From here on an X error ends the process, as it does in a host that installs no handler.
 void makeXErrorsFatal();
 
