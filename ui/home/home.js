@@ -6,6 +6,7 @@ const DOSE_STATES = [
   { below: Infinity, name: "CRITICAL", description: "Extreme effect as a creative tool." },
 ];
 const DOSE_TICKS = 10;
+const DOSE_FIGURE_RADIUS_PX = 93;
 /** Turning a macro up from nothing should be heard, so beyond this position it switches its module on. */
 const MACRO_AUDIBLE = 0.01;
 
@@ -26,6 +27,13 @@ function macroView(app, { label, module, knob: index }) {
     enter: () => app.setState({ hovered: module }),
     leave: () => app.setState({ hovered: null }),
   };
+}
+
+/** The figure stands on whole pixels, where it is sharp. @param {number} tick @param {number} dose */
+function doseTickView(tick, dose) {
+  const degrees = (tick / DOSE_TICKS - 0.5) * KNOB_SWEEP_DEGREES;
+  const [x, y] = [Math.sin, Math.cos].map((along) => Math.round(DOSE_FIGURE_RADIUS_PX * along((TURN * degrees) / 360)));
+  return { degrees, x, y, reached: tick <= DOSE_TICKS * dose + 1e-6 };
 }
 
 /** @param {number} level 0..1 */
@@ -64,10 +72,7 @@ function homeView(app) {
     status: homeStatus(state),
     classes: classes({ critical, bypassed: !on }),
     dial: [knobView(app, GLOBAL.dose, { large: true })],
-    ticks: times(DOSE_TICKS + 1, (tick) => ({
-      degrees: (tick / DOSE_TICKS - 0.5) * KNOB_SWEEP_DEGREES,
-      reached: tick <= DOSE_TICKS * p.dose + 1e-6,
-    })),
+    ticks: times(DOSE_TICKS + 1, (tick) => doseTickView(tick, p.dose)),
     dose: point(100 * p.dose),
     doseState: DOSE_STATES.find(({ below }) => p.dose < below),
     meters: outputMeters(lv),

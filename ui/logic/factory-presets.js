@@ -43,9 +43,9 @@ const FACTORY_PRESETS = [
     ["DRIVE", "MOD", "DELAY"],
     [
       { tune_amount: 100, tune_retune: 0, formant_shift: -2.5 },
-      { eq_lowcut: 55, eq_low_gain: 3, eq_mid_gain: 2, eq_mid_freq: 1400, eq_high_gain: 1, eq_air_gain: 0 },
-      { drive_amount: 70, drive_tone: -15, drive_mix: 85 },
-      { mod_type: "FLANGER", mod_rate: 0.15, mod_depth: 45, mod_mix: 18, mod_feedback: 25, mod_spread: 40 },
+      { eq_lowcut: 55, eq_low_gain: 2, eq_mid_gain: 1.5, eq_mid_freq: 1400, eq_high_gain: 1, eq_air_gain: 0 },
+      { drive_amount: 70, drive_tone: -15, drive_mix: 75 },
+      { mod_type: "FLANGER", mod_rate: 0.15, mod_depth: 45, mod_mix: 24, mod_feedback: 25, mod_spread: 40 },
       { dly_sync: false, dly_time: 110, dly_fb: 18, dly_hicut: 3000, dly_lowcut: 160, dly_mix: 17 },
     ],
   ),

@@ -1,10 +1,14 @@
 const DRIVE_SCOPE_REACH = 1.15;
+/** The curve is lopsided, and reaches well below −1. */
+const DRIVE_CURVE_REACH = 1.7;
 const DRIVE_SCOPE_DIVISIONS = 10;
 /** How fast the dot on the curve runs through the captured wave. */
 const DRIVE_DOT_SWEEPS_PER_SECOND = 0.3;
 
 /** @param {number} sample */
 const driveHeight = (sample) => clamp(0.5 + sample / (2 * DRIVE_SCOPE_REACH));
+/** @param {number} output */
+const driveCurveHeight = (output) => 0.5 + output / (2 * DRIVE_CURVE_REACH);
 
 /** @param {Plot} screen */
 function drawDriveScope(screen) {
@@ -33,10 +37,10 @@ function drawDriveCurve(screen, { p, on, seconds }) {
   plot.graticule(4, 6);
   plot.caption("CURVE", 0);
   plot.trace(
-    sampleCurve(2, (u) => driveHeight(2 * u - 1)),
+    sampleCurve(2, (u) => driveCurveHeight(2 * u - 1)),
     { ...PEN.source, alpha: 0.35 },
   );
-  plot.glow(sampleCurve(121, (u) => driveHeight(transfer(2 * u - 1))));
+  plot.glow(sampleCurve(121, (u) => driveCurveHeight(transfer(2 * u - 1))));
 
   const { inputWave } = driveFeed.track;
   const sample = clamp(
@@ -44,5 +48,5 @@ function drawDriveCurve(screen, { p, on, seconds }) {
     -1,
     1,
   );
-  if (on) plot.spark([(sample + 1) / 2, driveHeight(transfer(sample))], LIGHT.amber);
+  if (on) plot.spark([(sample + 1) / 2, driveCurveHeight(transfer(sample))], LIGHT.amber);
 }

@@ -1,4 +1,6 @@
 const FORMANT_SPAN_DB = 54;
+/** How far the reference may lag a rising voice before the curve would be cut off at the top. */
+const FORMANT_HEADROOM_DB = 6;
 const FORMANT_RULER = frequencyMarks(FORMANT_AXIS, [200, 500, 1000, 2000, 5000]);
 
 /** The level at the top of the display. It follows the voice, so that soft and loud singing fill it alike. */
@@ -35,7 +37,7 @@ function drawFormant(screen, { p }) {
   const peakDb = Math.max(...inputEnvelopeDb);
   if (peakDb < NO_VOICE_DB) return frame.notice("NO VOICE");
 
-  formantReferenceDb = lerp(formantReferenceDb, peakDb, 0.2);
+  formantReferenceDb = Math.max(lerp(formantReferenceDb, peakDb, 0.2), peakDb - FORMANT_HEADROOM_DB);
   const plot = frame.inset({ top: 36 });
   const height = (/** @type {number} */ db) => clamp(1 + (db - formantReferenceDb) / FORMANT_SPAN_DB, 0, 1.2);
   const curve = (/** @type {number[]} */ levels) => sampleCurve(levels.length, (_, i) => height(levels[i]));

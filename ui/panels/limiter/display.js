@@ -1,7 +1,7 @@
 /** The linear level at the edge of the display, which leaves room for peaks above 0 dB. */
 const LIMITER_FULL_SCALE = 1.6;
 /** The reduction trace hangs from the top; this much would reach the middle. */
-const LIMITER_TRACE_SPAN_DB = 12;
+const LIMITER_TRACE_SPAN_DB = 24;
 const MARKED_REDUCTION_DB = 0.3;
 
 /** @param {number} level linear, with its sign */

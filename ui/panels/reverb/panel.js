@@ -18,7 +18,7 @@ const reverbScreen = ({ p }) => ({
 const describeReverbMain = (scene) => ({
   title: "PARAMETERS · REVERB",
   selectors: [choiceView(scene.app, "MODE", REVERB.mode)],
-  note: "The spring is bright and splashy, the plate dense and smooth.",
+  note: "The spring is bright and splashy. The plate is dense and smooth, and suits most voices.",
   knobs: scene.knobs([REVERB.size, REVERB.decay, REVERB.preDelay, REVERB.damping, REVERB.mix]),
   screen: reverbScreen(scene),
 });
@@ -26,7 +26,7 @@ const describeReverbMain = (scene) => ({
 /** @param {Scene} scene */
 const describeReverbCharacter = (scene) => ({
   title: `CHARACTER · ${REVERB.mode.text(scene.p)}`,
-  note: "The grain and colour of the tail. Shape and Scatter act on the spring only.",
+  note: "The grain and color of the tail. Shape and Scatter act on the spring only.",
   legend: legendView({ TAIL: LIGHT.blue, HIGHS: LIGHT.cyan }),
   knobs: [
     scene.knob(REVERB.tone),

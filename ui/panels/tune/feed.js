@@ -23,6 +23,7 @@ class TuneTrack {
       return { atMs: nowMs - (f.length - 1 - k) * PITCH_FRAME_MS, input, output, target, voiced: voiced === 1 };
     });
     appendKeeping(this.frames, frames, Infinity);
+    this.#makeRoom(frames.length);
     const firstKept = this.frames.findIndex(({ atMs }) => atMs >= nowMs - PITCH_KEPT_MS);
     this.frames.splice(0, firstKept < 0 ? Infinity : firstKept);
     appendKeeping(
@@ -32,6 +33,17 @@ class TuneTrack {
     );
     this.heldNotes = m;
     this.latencyMs = lat;
+  }
+
+  /** Events that were held up arrive together. The earlier frames move back, or the curve would double back on itself.
+   * @param {number} newCount */
+  #makeRoom(newCount) {
+    const { frames } = this;
+    for (let i = frames.length - newCount - 1; newCount > 0 && i >= 0; i--) {
+      const latestMs = frames[i + 1].atMs - PITCH_FRAME_MS;
+      if (frames[i].atMs <= latestMs) return;
+      frames[i].atMs = latestMs;
+    }
   }
 
   /** The root note at the foot of the display. It follows the singer by whole octaves, and only when it must.

@@ -1,0 +1,104 @@
+// The page in the real editor, with nothing standing in for anything.
+#include "page/PlayingEditor.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnovela::test {
+namespace {
+
+juce::var storedByPage(const Processor& processor) { return juce::JSON::parse(processor->getUiBlob()); }
+
+/// Counts whatever a host would hear of the parameters.
+struct ParameterWatch final : juce::AudioProcessorListener {
+    explicit ParameterWatch(juce::AudioProcessor& watched) : processor{watched} { processor.addListener(this); }
+    ~ParameterWatch() override { processor.removeListener(this); }
+
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++moves; }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::AudioProcessor& processor;
+    int moves = 0;
+};
+
+/// The second preset in slot A; in slot B every parameter somewhere else, and the dose moved with the editor closed.
+juce::MemoryBlock saveEditedProject() {
+    Processor processor;
+    {
+        const PlayingEditor editor{processor};
+        EXPECT_TRUE(editor.finishesLoading());
+        editor.click("[title='Next preset']");
+        editor.click(".compare");
+        EXPECT_TRUE(runMessagesUntil([&] { return storedByPage(processor)["slot"] == "B"; }));
+        EXPECT_TRUE(runMessagesUntil([&] { return processor->apvts.state["uiPreset"].toString().contains("Heavy"); }));
+    }
+    juce::Random random{1};
+    for (auto* parameter : processor->getParameters()) parameter->setValueNotifyingHost(random.nextFloat());
+    processor.set({{"g_dose", 75}});
+
+    juce::MemoryBlock project;
+    processor->getStateInformation(project);
+    return project;
+}
+
+TEST(RealPage, GivesANewInstanceTheFirstFactoryPreset) {
+    Processor processor;
+    const PlayingEditor editor{processor};
+    ASSERT_TRUE(editor.finishesLoading());
+
+    EXPECT_TRUE(editor.shows(".current", "^No.01Chorus Drip$"));
+    const Settings expected{{"double_on", 1}, {"double_amount", 100}, {"dly_on", 0}, {"tune_key", 1},
+                            {"rev_mode", 1},  {"limiter_on", 1},      {"g_dose", 50}};
+    for (const auto& [id, value] : expected) EXPECT_FLOAT_EQ(processor.get(id), value) << id;
+}
+
+TEST(RealPage, OpensASavedProjectWithoutMovingOrLosingAnything) {
+    const juce::MemoryBlock project = saveEditedProject();
+    Processor processor;
+    processor->setStateInformation(project.getData(), static_cast<int>(project.getSize()));
+    const ParameterWatch watch{*processor};
+
+    const PlayingEditor editor{processor};
+    ASSERT_TRUE(editor.finishesLoading());
+    ASSERT_TRUE(runMessagesUntil([&] { return storedByPage(processor)["slots"]["B"]["dose"] == juce::var{0.75}; }));
+    EXPECT_TRUE(editor.shows(".current", R"(^No.02Heavy \*$)"));
+    EXPECT_EQ(watch.moves, 0);
+
+    editor.click(".compare");
+    EXPECT_TRUE(runMessagesUntil([&] { return processor.get("g_dose") == 50 && processor.get("tune_retune") == 0; }));
+}
+
+// A simulation is never silent, so a display that falls silent with the voice is showing the real thing.
+TEST(RealPage, ShowsTheVoiceAndItsSilenceOnEveryDisplay) {
+    struct Case {
+        const char *module, *withVoice, *inSilence;
+    };
+    Processor processor;
+    PlayingEditor editor{processor};
+    ASSERT_TRUE(editor.finishesLoading());
+    editor.click("[data-tab=DE-ESS] .led");
+    editor.click("[data-tab=DRIVE] .led");
+
+    const auto expectToFollow = [&](const Case& display) {
+        editor.setVoiceMuted(false);
+        EXPECT_TRUE(editor.shows("main", display.withVoice)) << display.module;
+        editor.setVoiceMuted(true);
+        EXPECT_TRUE(editor.shows("main", display.inSilence)) << display.module;
+    };
+    expectToFollow({"HOME", R"(PEAK-\d)", "PEAK-inf"});
+    for (const Case display :
+         {Case{"GATE", "SCOPEOPEN", "SCOPECLOSED"}, Case{"TUNE", "CORRECTING|IN TUNE", "LISTENING"},
+          Case{"FORMANT", R"(F1\d+ Hz)", R"(F1\u2014)"}, Case{"COMP", "GR-[1-9]", R"(IN\u2212\u221e)"},
+          Case{"DE-ESS", "GR-[1-9]", "GR0,0"}, Case{"DRIVE", R"(OUT-\d)", R"(IN\u2212\u221e)"},
+          Case{"LIMIT", R"(TP.\u2212\d)", R"(TP.\u2014)"}}) {
+        editor.openTab(display.module);
+        expectToFollow(display);
+    }
+
+    // These two report what the engine does to the voice, not the voice itself.
+    editor.setVoiceMuted(false);
+    EXPECT_TRUE(editor.reaches("doubleFeed.track.latest.delaysMs[0] > 0 && modFeed.track.latest > 0"));
+}
+
+} // namespace
+} // namespace tarnovela::test
