@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 namespace tarnovela::dsp {
 
 /// Says when it is time for work that is too dear for every sample: at the first sample, and every `Interval` after
@@ -13,6 +15,13 @@ template <int Interval> struct ControlClock {
         if (--countdown > 0) return false;
         countdown = Interval;
         return true;
+    }
+
+    /// After a tick: takes up to `wanted` samples, that one included, during which nothing more falls due.
+    int takeRun(int wanted) noexcept {
+        const int length = std::min(wanted, countdown);
+        countdown -= length - 1;
+        return length;
     }
 
     int countdown = 0;

@@ -7,7 +7,7 @@
 namespace tarnovela::dsp {
 
 /// The Catmull-Rom curve through four neighbouring samples: `b` at t = 0 and `c` at t = 1.
-constexpr float catmullRom(float a, float b, float c, float e, float t) noexcept {
+template <typename Real> constexpr Real catmullRom(Real a, Real b, Real c, Real e, Real t) noexcept {
     return ((((b - c) * 1.5f + (e - a) * 0.5f) * t + (a - 2.5f * b + 2.0f * c - 0.5f * e)) * t + (c - a) * 0.5f) * t +
            b;
 }

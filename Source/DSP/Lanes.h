@@ -9,6 +9,7 @@ namespace tarnovela::dsp {
 /// Several numbers that go through the same arithmetic side by side. The widths are those that every x86-64 processor
 /// has, whatever the compiler is allowed, so the sound does not depend on the build.
 using Float4 = xsimd::batch<float, xsimd::sse2>;
+using Int4 = xsimd::batch<std::int32_t, xsimd::sse2>;
 using Double2 = xsimd::batch<double, xsimd::sse2>;
 
 inline constexpr int floatLanes = 4;
@@ -38,6 +39,16 @@ inline double sumOfLanes(Double2 values) noexcept {
 inline Float4 reversed(Float4 values) noexcept {
     const auto [a, b, c, d] = lanesOf(values);
     return {d, c, b, a};
+}
+
+inline Float4 swappedNeighbours(Float4 values) noexcept {
+    const auto [a, b, c, d] = lanesOf(values);
+    return {b, a, d, c};
+}
+
+inline Float4 swappedHalves(Float4 values) noexcept {
+    const auto [a, b, c, d] = lanesOf(values);
+    return {c, d, a, b};
 }
 
 /// Lane j of vector i becomes lane i of vector j.

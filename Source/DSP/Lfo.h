@@ -19,9 +19,10 @@ struct Phasor {
 };
 
 /// Two parabolas: near enough to a sine for a slow modulation, and far cheaper. `phase` is 0..1.
-inline double parabolicSine(double phase) noexcept {
-    const double q = 4.0 * phase - 2.0;
-    return -q * (2.0 - std::abs(q));
+template <typename Real> Real parabolicSine(Real phase) noexcept {
+    using std::abs;
+    const Real q = 4.0f * phase - 2.0f;
+    return q * (abs(q) - 2.0f);
 }
 
 } // namespace tarnovela::dsp

@@ -37,10 +37,21 @@ struct Glide {
     double next() noexcept { return value += (target - value) * coefficient; }
     void snap() noexcept { value = target; }
 
+    /// Rounding stops it a hair short of its target.
+    bool isAtRest() const noexcept { return Glide{*this}.next() == value; }
+
     double coefficient = 1.0;
     double value = 0.0;
     double target = 0.0;
 };
+
+/// Says whether any of them has moved. They go side by side, because each step of one has to wait for its last.
+template <std::size_t Count> bool advanceGlides(const std::array<Glide*, Count>& glides, int numSamples) noexcept {
+    if (std::ranges::all_of(glides, &Glide::isAtRest)) return false;
+    for (int i = 0; i < numSamples; ++i)
+        for (Glide* glide : glides) glide->next();
+    return true;
+}
 
 /// A one-pole that rises at one speed and falls at another.
 struct EnvelopeFollower {

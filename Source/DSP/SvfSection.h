@@ -51,9 +51,11 @@ struct SvfSection {
 
 /// A fourth-order Butterworth filter for one channel. Use it as a low-pass or as a high-pass, not as both.
 struct ButterworthFilter {
+    static constexpr std::array dampings{0.9238795327608607, 0.3826834337933474};
+
     void setCutoff(double frequencyHz, double sampleRate) noexcept {
-        first.coefficients = designDampedSvf(frequencyHz, 0.9238795327608607, sampleRate);
-        second.coefficients = designDampedSvf(frequencyHz, 0.3826834337933474, sampleRate);
+        first.coefficients = designDampedSvf(frequencyHz, dampings[0], sampleRate);
+        second.coefficients = designDampedSvf(frequencyHz, dampings[1], sampleRate);
     }
 
     void reset() noexcept {

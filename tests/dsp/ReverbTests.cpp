@@ -105,10 +105,11 @@ TEST(Spring, ATankThatIsReplacedRingsOnUntilAThirdIsWanted) {
 TEST(Spring, LowPassStaysStableAtAnOutlandishRate) {
     for (double cutoffHz = 190.0; cutoffHz < 210.0; cutoffHz += 1.0) {
         ChebyshevLowPass filter;
-        filter.designChebyshev(cutoffHz, 1234567.8);
-        float output = filter.process(1.0f);
-        for (int i = 0; i < 400000; ++i) output = filter.process(0.0f);
-        ASSERT_LT(std::abs(output), 1e-3f) << cutoffHz;
+        filter.designChebyshev({cutoffHz, cutoffHz, cutoffHz, cutoffHz}, 1234567.8);
+        std::vector<Float4> response(400001, 0.0f);
+        response.front() = 1.0f;
+        filter.process(response);
+        ASSERT_LT(std::abs(lanesOf(response.back())[0]), 1e-3f) << cutoffHz;
     }
 }
 

@@ -13,50 +13,62 @@ constexpr double lowestCutoffHz = 10.0;
 constexpr double lowestCutoffShare = 1.0 / 2000.0;
 constexpr double highestCutoffShare = 0.47;
 
+double warpedCutoff(double cutoffHz, double sampleRate) noexcept {
+    const double hz =
+        std::min(std::max({cutoffHz, lowestCutoffHz, lowestCutoffShare * sampleRate}), highestCutoffShare * sampleRate);
+    return std::tan(pi * hz / sampleRate);
+}
+
 } // namespace
 
 ChebyshevLowPass::ChebyshevLowPass() noexcept {
-    const auto count = static_cast<double>(sections.size());
-    const double order = 2.0 * count;
+    constexpr double order = 2.0 * numSections;
     const double epsilon = std::sqrt(std::pow(10.0, rippleDb / 10.0) - 1.0);
     const double v = std::asinh(1.0 / epsilon) / order;
-    for (int i = 0; i < std::ssize(sections); ++i) {
+    for (int i = 0; i < numSections; ++i) {
         const double theta = (2 * i + 1) * pi / (2.0 * order);
         const double sigma = -std::sin(theta) * std::sinh(v);
         const double omega = std::cos(theta) * std::cosh(v);
-        sections[i].poleRadiusSquared = sigma * sigma + omega * omega;
-        sections[i].poleDamping = -2.0 * sigma;
+        poles[i] = {sigma * sigma + omega * omega, -2.0 * sigma};
     }
-    sectionGain = std::pow(1.0 / std::sqrt(1.0 + epsilon * epsilon), 1.0 / count);
+    sectionGain = std::pow(1.0 / std::sqrt(1.0 + epsilon * epsilon), 1.0 / numSections);
 }
 
-void ChebyshevLowPass::designChebyshev(double cutoffHz, double sampleRate) noexcept {
-    const double hz =
-        std::min(std::max({cutoffHz, lowestCutoffHz, lowestCutoffShare * sampleRate}), highestCutoffShare * sampleRate);
-    const double k = std::tan(pi * hz / sampleRate);
-    for (Section& section : sections) {
-        const double stiffness = section.poleRadiusSquared * k * k;
-        const double damping = section.poleDamping * k;
-        const double a0 = 1.0 + damping + stiffness;
-        section.b0 = static_cast<float>(sectionGain * stiffness / a0);
-        section.a1 = static_cast<float>((2.0 * stiffness - 2.0) / a0);
-        section.a2 = static_cast<float>((1.0 - damping + stiffness) / a0);
+void ChebyshevLowPass::designChebyshev(const PerLane<double>& cutoffsHz, double sampleRate) noexcept {
+    PerLane<double> k{};
+    for (int lane = 0; lane < floatLanes; ++lane) k[lane] = warpedCutoff(cutoffsHz[lane], sampleRate);
+
+    for (int i = 0; i < numSections; ++i) {
+        PerLane<float> b0{}, a1{}, a2{};
+        for (int lane = 0; lane < floatLanes; ++lane) {
+            const double stiffness = poles[i].radiusSquared * k[lane] * k[lane];
+            const double damping = poles[i].damping * k[lane];
+            const double a0 = 1.0 + damping + stiffness;
+            b0[lane] = static_cast<float>(sectionGain * stiffness / a0);
+            a1[lane] = static_cast<float>((2.0 * stiffness - 2.0) / a0);
+            a2[lane] = static_cast<float>((1.0 - damping + stiffness) / a0);
+        }
+        coefficients[i] = {load4(b0.data()), load4(a1.data()), load4(a2.data())};
     }
 }
 
-void ChebyshevLowPass::reset() noexcept {
-    for (Section& section : sections) section.z1 = section.z2 = 0.0f;
-}
+void ChebyshevLowPass::reset() noexcept { states = {}; }
 
-float ChebyshevLowPass::process(float x) noexcept {
-    for (Section& section : sections) {
-        const float scaled = section.b0 * x;
-        const float y = scaled + section.z1;
-        section.z1 = 2.0f * scaled - section.a1 * y + section.z2;
-        section.z2 = scaled - section.a2 * y;
-        x = y;
+void ChebyshevLowPass::process(LaneRun run) noexcept {
+    auto inRegisters = states;
+    for (Float4& sample : run) {
+        Float4 x = sample;
+        for (int i = 0; i < numSections; ++i) {
+            const auto& [b0, a1, a2] = coefficients[i];
+            auto& [z1, z2] = inRegisters[i];
+            const Float4 scaled = b0 * x;
+            x = scaled + z1;
+            z1 = (scaled + scaled) - a1 * x + z2;
+            z2 = scaled - a2 * x;
+        }
+        sample = x;
     }
-    return x;
+    states = inRegisters;
 }
 
 } // namespace tarnovela::dsp

@@ -1,27 +1,38 @@
 #pragma once
 
-#include <array>
+#include "DSP/Space/ReverbLanes.h"
 
 namespace tarnovela::dsp {
 
-/// A tenth-order low-pass with 2 dB of ripple: the wall above which a spring carries nothing.
+/// Four tenth-order low-passes with 2 dB of ripple: the wall above which a spring carries nothing.
 class ChebyshevLowPass {
 public:
     ChebyshevLowPass() noexcept;
 
-    void designChebyshev(double cutoffHz, double sampleRate) noexcept;
+    void designChebyshev(const PerLane<double>& cutoffsHz, double sampleRate) noexcept;
     void reset() noexcept;
-    float process(float x) noexcept;
+    void process(LaneRun run) noexcept;
 
 private:
-    struct Section {
-        double poleRadiusSquared = 0.0, poleDamping = 0.0; ///< Of the analogue prototype.
-        float b0 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        float z1 = 0.0f, z2 = 0.0f;
+    static constexpr int numSections = 5;
+
+    /// Of the analogue prototype.
+    struct PolePair {
+        double radiusSquared = 0.0, damping = 0.0;
     };
 
-    std::array<Section, 5> sections;
+    struct Coefficients {
+        Float4 b0 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    };
+
+    struct State {
+        Float4 z1 = 0.0f, z2 = 0.0f;
+    };
+
+    std::array<PolePair, numSections> poles;
     double sectionGain = 1.0;
+    std::array<Coefficients, numSections> coefficients;
+    std::array<State, numSections> states;
 };
 
 } // namespace tarnovela::dsp

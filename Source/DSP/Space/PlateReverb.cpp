@@ -2,6 +2,8 @@
 
 #include "DSP/Decay.h"
 
+#include <utility>
+
 namespace tarnovela::dsp {
 namespace {
 
@@ -25,6 +27,10 @@ constexpr double highPassHz = 100.0, shelfHz = 2500.0, shelfSpanDb = 12.0, filte
 
 constexpr double delayScaleFor(double size) noexcept { return 0.35 + 1.15 * size; }
 
+double delaySamplesOf(int line, double size, double sampleRate) noexcept {
+    return delayScaleFor(size) * lineSetups[line].baseMs * sampleRate / 1000.0;
+}
+
 void setUp(Svf& filter, Svf::Type type, double frequencyHz, double sampleRate) noexcept {
     filter.type = type;
     filter.sampleRate = sampleRate;
@@ -42,68 +48,118 @@ void PlateReverb::Controls::aimAt(const Parameters& parameters) noexcept {
     width.target = parameters.width;
 }
 
-float PlateReverb::AllPass::process(float x) noexcept {
-    const float delayed = ring.read(delaySamples);
-    const float stored = delayed * diffusion + x;
-    ring.push(stored);
-    return delayed - diffusion * stored;
+void PlateReverb::AllPass::process(std::span<float> samples) noexcept {
+    while (!samples.empty()) {
+        const std::size_t count = std::min(samples.size(), ring.size() - index);
+        float* const slots = ring.data() + index;
+        for (std::size_t i = 0; i < count; ++i) {
+            const float delayed = slots[i];
+            const float stored = delayed * diffusion + samples[i];
+            slots[i] = stored;
+            samples[i] = delayed - diffusion * stored;
+        }
+        index = index + count < ring.size() ? index + count : 0;
+        samples = samples.subspan(count);
+    }
 }
 
 /// The two times hold at 0 Hz and at Nyquist.
-void PlateReverb::Line::setDecay(double lowSeconds, double highSeconds, double sampleRate) noexcept {
-    const double lowGain = loopGainFor(delaySamples / sampleRate, lowSeconds);
-    const double highGain = loopGainFor(delaySamples / sampleRate, highSeconds);
-    const double exactPole = (lowGain - highGain) / (lowGain + highGain);
-    pole = static_cast<float>(exactPole);
-    gain = static_cast<float>((1.0 - exactPole) * lowGain);
+void PlateReverb::Bank::tune(const PerLane<double>& delaySamples, double lowSeconds, double highSeconds,
+                             double sampleRate) noexcept {
+    PerLane<double> lowGains{}, exactPoles{};
+    for (int k = 0; k < floatLanes; ++k) {
+        const double highGain = loopGainFor(delaySamples[k] / sampleRate, highSeconds);
+        lowGains[k] = loopGainFor(delaySamples[k] / sampleRate, lowSeconds);
+        exactPoles[k] = (lowGains[k] - highGain) / (lowGains[k] + highGain);
+    }
+    delays = DelayLanes::Delays::split(delaySamples);
+    poles = eachLane([&](int k) { return exactPoles[k]; });
+    gains = eachLane([&](int k) { return (1.0 - exactPoles[k]) * lowGains[k]; });
 }
 
-float PlateReverb::Line::read(float modulationSamples) noexcept {
-    const float delayed = ring.readCubic(delaySamples + (parabolicSine(lfo.next()) + 1.0) * modulationSamples);
-    return output = gain * delayed + pole * output;
+void PlateReverb::Bank::read(float modulationSamples, LaneRun run) noexcept {
+    LfoLanes running = lfos;
+    for (Float4& offset : run) offset = (running.next() + 1.0f) * modulationSamples;
+    lfos = running;
+    ring.readModulated(delays, run);
 }
 
 void PlateReverb::prepare(double rate, int /*maxBlockSize*/) {
     sampleRate = rate;
-    for (int channel = 0; channel < maxChannels; ++channel) {
-        for (std::size_t i = 0; i < diffusers[channel].size(); ++i) {
-            AllPass& allPass = diffusers[channel][i];
-            allPass.delaySamples = std::max(1, roundToInt(diffuserMs[channel][i] * rate / 1000.0));
-            allPass.ring.prepare(allPass.delaySamples);
+    longestRun = DelayLanes::longestRunFor(delaySamplesOf(0, 0.0, rate));
+    for (int channel = 0; channel < maxChannels; ++channel)
+        for (std::size_t i = 0; i < diffusers[channel].size(); ++i)
+            diffusers[channel][i].ring.resize(std::max(1, roundToInt(diffuserMs[channel][i] * rate / 1000.0)));
+
+    for (int line = 0; Bank& bank : banks) {
+        PerLane<Phasor> phasors;
+        for (Phasor& phasor : phasors) {
+            phasor = {static_cast<double>(line) / numLines, lineSetups[line].lfoHz / rate};
+            ++line;
         }
-    }
-    for (int k = 0; k < numLines; ++k) {
-        const double longestSamples = delayScaleFor(1.0) * lineSetups[k].baseMs * rate / 1000.0;
-        lines[k].ring.prepare(ceilToInt(longestSamples + modulationRoomSeconds * rate) + 12);
-        lines[k].lfo = {static_cast<double>(k) / numLines, lineSetups[k].lfoHz / rate};
+        bank.lfos.start(phasors);
+        bank.ring.prepare(ceilToInt(delaySamplesOf(line - 1, 1.0, rate) + modulationRoomSeconds * rate) + 12);
     }
     setUp(highPass, Svf::Type::highPass, highPassHz, rate);
     setUp(toneShelf, Svf::Type::highShelf, shelfHz, rate);
-    for (Glide* glide : controls.all()) *glide = {onePoleCoefficient(controlGlideSeconds, rate)};
+    controls.width = {onePoleCoefficient(controlGlideSeconds, rate)};
+    for (Glide* glide : controls.tuning()) *glide = controls.width;
     reset();
 }
 
 void PlateReverb::reset() noexcept {
-    for (auto& diffuser : diffusers)
-        for (AllPass& allPass : diffuser) allPass.ring.clear();
-    for (Line& line : lines) {
-        line.ring.clear();
-        line.output = 0.0f;
+    for (auto& diffuser : diffusers) {
+        for (AllPass& allPass : diffuser) {
+            std::ranges::fill(allPass.ring, 0.0f);
+            allPass.index = 0;
+        }
+    }
+    for (Bank& bank : banks) {
+        bank.ring.clear();
+        bank.outputs = 0.0f;
     }
     highPass.reset();
     toneShelf.reset();
     controls.aimAt(parameters);
-    for (Glide* glide : controls.all()) glide->snap();
+    for (Glide* glide : controls.tuning()) glide->snap();
+    controls.width.snap();
     clock.reset();
+    outOfTune = true;
+}
+
+void PlateReverb::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                          int numSamples) noexcept {
+    controls.aimAt(parameters);
+    diffuse(inLeft, {outLeft, outLeft + numSamples}, 0);
+    diffuse(inRight, {outRight, outRight + numSamples}, 1);
+    for (int start = 0, length = 0; start < numSamples; start += length) {
+        length = startRun(numSamples - start);
+        runNetwork(outLeft + start, outRight + start, length);
+        shapeOutput(outLeft + start, outRight + start, length);
+    }
+}
+
+/// Returns the run's length.
+int PlateReverb::startRun(int samplesWanted) noexcept {
+    outOfTune |= advanceGlides(controls.tuning(), 1);
+    if (clock.tick()) updateParameters();
+
+    const int length = clock.takeRun(std::min(samplesWanted, longestRun));
+    outOfTune |= advanceGlides(controls.tuning(), length - 1);
+    return length;
 }
 
 void PlateReverb::updateParameters() noexcept {
-    const double scale = delayScaleFor(clampToUnit(controls.size.value));
+    for (Bank& bank : banks) bank.lfos.catchUp();
+    if (!std::exchange(outOfTune, false)) return;
+
+    const double size = clampToUnit(controls.size.value);
     const double lowSeconds = std::max(controls.decaySeconds.value, shortestDecaySeconds);
     const double highSeconds = lowSeconds * std::pow(fullyDampedDecayShare, clampToUnit(controls.damping.value));
-    for (int k = 0; k < numLines; ++k) {
-        lines[k].delaySamples = static_cast<float>(scale * lineSetups[k].baseMs * sampleRate / 1000.0);
-        lines[k].setDecay(lowSeconds, highSeconds, sampleRate);
+    for (int line = 0; Bank& bank : banks) {
+        PerLane<double> delaySamples{};
+        for (double& samples : delaySamples) samples = static_cast<float>(delaySamplesOf(line++, size, sampleRate));
+        bank.tune(delaySamples, lowSeconds, highSeconds, sampleRate);
     }
     modulationSamples = static_cast<float>(clampToUnit(controls.chaos.value) * fullModulationSeconds * sampleRate);
 
@@ -111,53 +167,55 @@ void PlateReverb::updateParameters() noexcept {
     toneShelf.updateCoefficients();
 }
 
-void PlateReverb::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                          int numSamples) noexcept {
-    controls.aimAt(parameters);
+void PlateReverb::diffuse(const float* input, std::span<float> output, int channel) noexcept {
+    std::copy_n(input, output.size(), output.begin());
+    for (AllPass& allPass : diffusers[channel]) allPass.process(output);
+}
+
+/// The left channel feeds the first bank and the right one the second. Even lines sound left and odd ones right.
+void PlateReverb::runNetwork(float* left, float* right, int numSamples) noexcept {
+    std::array<LaneBuffer, numBanks> runs;
+    for (int b = 0; b < numBanks; ++b) banks[b].read(modulationSamples, runOf(runs[b], numSamples));
+
+    const Float4 inputGains{0.5f, -0.5f, 0.5f, -0.5f};
+    std::array absorbed{banks[0].outputs, banks[1].outputs};
     for (int i = 0; i < numSamples; ++i) {
-        for (Glide* glide : controls.all()) glide->next();
-        if (clock.tick()) updateParameters();
+        for (int b = 0; b < numBanks; ++b) absorbed[b] = banks[b].gains * runs[b][i] + banks[b].poles * absorbed[b];
 
-        const auto wet = runNetwork(diffuse(inLeft[i], 0), diffuse(inRight[i], 1));
-        const double left = toneShelf.tick(highPass.tick(wet[0], 0), 0);
-        const double right = toneShelf.tick(highPass.tick(wet[1], 1), 1);
-        const double mid = (left + right) / 2.0;
-        const double side = (left - right) / 2.0 * controls.width.value;
-        outLeft[i] = static_cast<float>(mid + side);
-        outRight[i] = static_cast<float>(mid - side);
+        auto mixed = absorbed;
+        hadamard8(mixed);
+        runs[0][i] = mixed[0] + inputGains * left[i];
+        runs[1][i] = mixed[1] + inputGains * right[i];
+
+        const Float4 both = absorbed[0] + absorbed[1];
+        const auto wet = lanesOf((both - swappedHalves(both)) * 0.5f);
+        left[i] = wet[0];
+        right[i] = wet[1];
+    }
+    for (int b = 0; b < numBanks; ++b) {
+        banks[b].outputs = absorbed[b];
+        banks[b].ring.push(runOf(runs[b], numSamples));
     }
 }
 
-float PlateReverb::diffuse(float x, int channel) noexcept {
-    for (AllPass& allPass : diffusers[channel]) x = allPass.process(x);
-    return x;
-}
-
-std::array<float, maxChannels> PlateReverb::runNetwork(float left, float right) noexcept {
-    std::array<float, numLines> o{};
-    for (int k = 0; k < numLines; ++k) o[k] = lines[k].read(modulationSamples);
-    const std::array wet{(o[0] - o[2] + o[4] - o[6]) * 0.5f, (o[1] - o[3] + o[5] - o[7]) * 0.5f};
-
-    hadamard8(o);
-    for (int k = 0; k < numLines; ++k) {
-        const float input = k < numLines / 2 ? left : right;
-        lines[k].ring.push(o[k] + (k % 2 == 0 ? 0.5f : -0.5f) * input);
+void PlateReverb::shapeOutput(float* left, float* right, int numSamples) noexcept {
+    for (int i = 0; i < numSamples; ++i) {
+        const double filteredLeft = toneShelf.tick(highPass.tick(left[i], 0), 0);
+        const double filteredRight = toneShelf.tick(highPass.tick(right[i], 1), 1);
+        const double mid = (filteredLeft + filteredRight) / 2.0;
+        const double side = (filteredLeft - filteredRight) / 2.0 * controls.width.next();
+        left[i] = static_cast<float>(mid + side);
+        right[i] = static_cast<float>(mid - side);
     }
-    return wet;
 }
 
-void PlateReverb::hadamard8(std::array<float, numLines>& values) noexcept {
-    for (int half = 1; half < numLines; half *= 2) {
-        for (int block = 0; block < numLines; block += 2 * half) {
-            for (int i = block; i < block + half; ++i) {
-                const float sum = values[i] + values[i + half];
-                values[i + half] = values[i] - values[i + half];
-                values[i] = sum;
-            }
-        }
+void PlateReverb::hadamard8(std::array<Float4, numBanks>& values) noexcept {
+    for (Float4& four : values) {
+        four = swappedNeighbours(four) + four * Float4{1.0f, -1.0f, 1.0f, -1.0f};
+        four = swappedHalves(four) + four * Float4{1.0f, 1.0f, -1.0f, -1.0f};
     }
     constexpr float inverseRootOfEight = 0.35355338f;
-    for (float& value : values) value *= inverseRootOfEight;
+    values = {(values[0] + values[1]) * inverseRootOfEight, (values[0] - values[1]) * inverseRootOfEight};
 }
 
 } // namespace tarnovela::dsp

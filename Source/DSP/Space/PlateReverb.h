@@ -1,9 +1,8 @@
 #pragma once
 
 #include "DSP/ControlClock.h"
-#include "DSP/DelayLine.h"
-#include "DSP/Lfo.h"
 #include "DSP/OnePole.h"
+#include "DSP/Space/DelayLanes.h"
 
 namespace tarnovela::dsp {
 
@@ -11,6 +10,7 @@ namespace tarnovela::dsp {
 class PlateReverb {
 public:
     static constexpr int numLines = 8;
+    static constexpr int numBanks = numLines / floatLanes;
 
     /// All but the decay are 0..1.
     struct Parameters {
@@ -24,44 +24,53 @@ public:
     void process(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
 
     /// Orthogonal, so the network loses only what its absorption filters take.
-    static void hadamard8(std::array<float, numLines>& values) noexcept;
+    static void hadamard8(std::array<Float4, numBanks>& values) noexcept;
 
     Parameters parameters;
 
 private:
     struct Controls {
         void aimAt(const Parameters& parameters) noexcept;
-        std::array<Glide*, 6> all() noexcept { return {&size, &decaySeconds, &damping, &tone, &chaos, &width}; }
+
+        /// All that the coefficients follow from. The width acts at every sample.
+        std::array<Glide*, 5> tuning() noexcept { return {&size, &decaySeconds, &damping, &tone, &chaos}; }
 
         Glide size, decaySeconds, damping, tone, chaos, width;
     };
 
+    /// The ring is as long as the delay, so a sample is stored where it was read and neighbours do not meet.
     struct AllPass {
-        float process(float x) noexcept;
+        void process(std::span<float> samples) noexcept;
 
-        DelayLine ring;
-        int delaySamples = 1;
+        std::vector<float> ring;
+        std::size_t index = 0;
     };
 
-    struct Line {
-        void setDecay(double lowSeconds, double highSeconds, double sampleRate) noexcept;
-        float read(float modulationSamples) noexcept;
+    /// Four of the lines.
+    struct Bank {
+        void tune(const PerLane<double>& delaySamples, double lowSeconds, double highSeconds,
+                  double sampleRate) noexcept;
+        void read(float modulationSamples, LaneRun run) noexcept;
 
-        DelayLine ring;
-        Phasor lfo;
-        float delaySamples = 0.0f;
-        float pole = 0.0f, gain = 0.0f, output = 0.0f; ///< The absorption filter.
+        DelayLanes ring;
+        DelayLanes::Delays delays;
+        LfoLanes lfos;
+        Float4 poles = 0.0f, gains = 0.0f, outputs = 0.0f; ///< The absorption filters.
     };
 
+    int startRun(int samplesWanted) noexcept;
     void updateParameters() noexcept;
-    float diffuse(float x, int channel) noexcept;
-    std::array<float, maxChannels> runNetwork(float left, float right) noexcept;
+    void diffuse(const float* input, std::span<float> output, int channel) noexcept;
+    void runNetwork(float* left, float* right, int numSamples) noexcept;
+    void shapeOutput(float* left, float* right, int numSamples) noexcept;
 
     double sampleRate = defaultSampleRate;
+    int longestRun = 1;
     Controls controls;
-    ControlClock<32> clock;
+    ControlClock<reverbControlSamples> clock;
+    bool outOfTune = true; ///< The coefficients no longer match the controls.
     std::array<std::array<AllPass, 4>, maxChannels> diffusers;
-    std::array<Line, numLines> lines;
+    std::array<Bank, numBanks> banks;
     float modulationSamples = 0.0f;
     Svf highPass, toneShelf;
 };

@@ -9,10 +9,6 @@
 namespace tarnovela::dsp {
 namespace {
 
-constexpr double longestPredelayMs = 200.0;
-constexpr double predelayRingSeconds = 0.21;
-constexpr double predelayGlideSeconds = 0.08;
-
 constexpr float quietLevel = 1e-5f;
 constexpr double quietSecondsToStop = 0.1;
 
@@ -27,10 +23,6 @@ template <typename Real> Real springSecondsFor(Real size) noexcept {
 }
 
 float springDampingHzFor(float damping) noexcept { return 12000.0f * std::pow(1.0f / 60.0f, clampToUnit(damping)); }
-
-double predelaySamplesFor(double ms, double sampleRate) noexcept {
-    return msToSamples(std::clamp(ms, 0.0, longestPredelayMs), sampleRate);
-}
 
 double reverbTailSeconds(const SpaceSettings& settings) noexcept {
     if (!settings.reverbOn || settings.reverbMix <= 0.0f) return 0.0;
@@ -64,9 +56,8 @@ void SpaceEngine::prepare(double rate, int maxBlockSize) {
     tape.prepare(sampleRate);
     spring.prepare(sampleRate);
     plate.prepare(sampleRate, maxBlockSize);
-    for (DelayLine& line : predelayLines) line.prepare(ceilToInt(predelayRingSeconds * sampleRate) + 12);
+    predelay.prepare(sampleRate);
     reverbMix = reverbOnLevel = {onePoleCoefficient(mixGlideSeconds, sampleRate)};
-    predelaySamples = {onePoleCoefficient(predelayGlideSeconds, sampleRate)};
     prepared = true;
     reset();
 }
@@ -75,14 +66,17 @@ void SpaceEngine::reset() noexcept {
     passOnSettings();
     tape.reset();
     restartReverb();
-    reverbMix.value = settings.reverbMix;
-    reverbOnLevel.value = settings.reverbOn ? 1.0 : 0.0;
-    predelaySamples.value = predelaySamplesFor(settings.predelayMs, sampleRate);
+    reverbMix.snap();
+    reverbOnLevel.snap();
+    predelay.snap();
 }
 
 void SpaceEngine::passOnSettings() noexcept {
     tape.settings = settings;
     tape.settings.delayTimeSeconds = delayTimeSeconds(settings, bpm.load());
+    reverbMix.target = settings.reverbMix;
+    reverbOnLevel.target = settings.reverbOn ? 1.0 : 0.0;
+    predelay.aimAt(settings.predelayMs);
     spring.parameters = {.timeSeconds = springSecondsFor(settings.size),
                          .decaySeconds = settings.decaySeconds,
                          .dampingHz = springDampingHzFor(settings.damping),
@@ -103,7 +97,7 @@ void SpaceEngine::passOnSettings() noexcept {
 void SpaceEngine::restartReverb() noexcept {
     spring.reset();
     plate.reset();
-    for (DelayLine& line : predelayLines) line.clear();
+    predelay.clear();
     activeModel = settings.reverbMode;
     fading = false;
 }
@@ -118,7 +112,7 @@ void SpaceEngine::process(juce::AudioBuffer<float>& buffer, juce::AudioPlayHead*
     passOnSettings();
 
     tape.process(block, host);
-    block.inChunks(chunkSamples, [this](const Block& chunk) { processReverb(chunk); });
+    block.inChunks(Predelay::chunkSamples, [this](const Block& chunk) { processReverb(chunk); });
 }
 
 void SpaceEngine::processReverb(const Block& block) noexcept {
@@ -131,7 +125,7 @@ void SpaceEngine::processReverb(const Block& block) noexcept {
     if (settings.reverbMode != activeModel) switchModel();
 
     const int numSamples = block.numSamples;
-    predelay(block);
+    predelay.process(block, predelayed);
     runModel(activeModel, predelayed, wet, numSamples);
     for (auto& channel : wet) juce::FloatVectorOperations::multiply(channel.data(), gainOf(activeModel), numSamples);
     if (fading) addPreviousModel(numSamples);
@@ -147,19 +141,6 @@ void SpaceEngine::switchModel() noexcept {
         plate.reset();
     fading = true;
     quietCount = 0;
-}
-
-void SpaceEngine::predelay(const Block& block) noexcept {
-    const double target = predelaySamplesFor(settings.predelayMs, sampleRate);
-    for (int i = 0; i < block.numSamples; ++i) {
-        const Frame input = block.frame(i);
-        const double delay = predelaySamples.next(target);
-        for (int channel = 0; channel < maxChannels; ++channel) {
-            // One bad sample would go round the reverb for ever.
-            predelayLines[channel].push(finiteOr(input[channel], 0.0f));
-            predelayed[channel][i] = predelayLines[channel].readCubic(delay);
-        }
-    }
 }
 
 void SpaceEngine::runModel(ReverbMode model, const Chunk& input, Chunk& output, int numSamples) noexcept {
@@ -185,20 +166,23 @@ void SpaceEngine::addPreviousModel(int numSamples) noexcept {
     fading = quietCount <= static_cast<int>(quietSecondsToStop * sampleRate);
 }
 
+/// The gains cost a sine and a cosine, so they are worked out for each sample only while they move.
 void SpaceEngine::mixReverb(const Block& block) noexcept {
-    for (int i = 0; i < block.numSamples; ++i) {
-        const WetDry gains =
-            equalPowerMix(reverbMix.next(settings.reverbMix), reverbOnLevel.next(settings.reverbOn ? 1.0 : 0.0));
-        const auto mix = [gains](float& sample, float reverb) {
-            sample = static_cast<float>(gains.wet * reverb + gains.dry * sample);
-        };
-        if (block.numChannels == 1) {
-            mix(block.at(0, i), (wet[0][i] + wet[1][i]) / 2.0f);
-        } else {
-            mix(block.at(0, i), wet[0][i]);
-            mix(block.at(1, i), wet[1][i]);
-        }
-    }
+    if (block.numChannels == 1)
+        for (int i = 0; i < block.numSamples; ++i) wet[0][i] = (wet[0][i] + wet[1][i]) / 2.0f;
+
+    if (reverbMix.isAtRest() && reverbOnLevel.isAtRest())
+        mixSamples(block, 0, block.numSamples);
+    else
+        for (int i = 0; i < block.numSamples; ++i) mixSamples(block, i, i + 1);
+}
+
+inline void SpaceEngine::mixSamples(const Block& block, int start, int end) noexcept {
+    const WetDry gains = equalPowerMix(reverbMix.next(), reverbOnLevel.next());
+    const auto wetGain = static_cast<float>(gains.wet), dryGain = static_cast<float>(gains.dry);
+    for (int channel = 0; channel < block.numChannels; ++channel)
+        for (int i = start; i < end; ++i)
+            block.at(channel, i) = wetGain * wet[channel][i] + dryGain * block.at(channel, i);
 }
 
 } // namespace tarnovela::dsp

@@ -2,6 +2,7 @@
 
 #include "DSP/Published.h"
 #include "DSP/Space/PlateReverb.h"
+#include "DSP/Space/Predelay.h"
 #include "DSP/Space/SpringReverb.h"
 #include "DSP/Space/TapeDelay.h"
 
@@ -29,18 +30,17 @@ public:
     Published<double> bpm{defaultBpm};
 
 private:
-    static constexpr int chunkSamples = 256;
-    using Chunk = std::array<std::array<float, chunkSamples>, maxChannels>;
+    using Chunk = Predelay::Chunk;
 
     void passOnSettings() noexcept;
     void restartReverb() noexcept;
     void switchModel() noexcept;
 
     void processReverb(const Block& block) noexcept;
-    void predelay(const Block& block) noexcept;
     void runModel(ReverbMode model, const Chunk& input, Chunk& output, int numSamples) noexcept;
     void addPreviousModel(int numSamples) noexcept;
     void mixReverb(const Block& block) noexcept;
+    void mixSamples(const Block& block, int start, int end) noexcept;
 
     double sampleRate = defaultSampleRate;
     bool prepared = false;
@@ -48,8 +48,8 @@ private:
     SpringReverb spring;
     PlateReverb plate;
 
-    std::array<DelayLine, maxChannels> predelayLines;
-    OnePole predelaySamples, reverbMix, reverbOnLevel;
+    Predelay predelay;
+    Glide reverbMix, reverbOnLevel;
     Chunk predelayed{}, wet{}, previousWet{};
 
     ReverbMode activeModel = ReverbMode::spring;

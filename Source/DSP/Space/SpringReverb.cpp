@@ -1,5 +1,7 @@
 #include "DSP/Space/SpringReverb.h"
 
+#include <utility>
+
 namespace tarnovela::dsp {
 namespace {
 
@@ -16,12 +18,12 @@ constexpr double dripHoldOffSeconds = 0.08, dripRiseSeconds = 0.001, dripDecaySe
 
 } // namespace
 
-std::array<Glide*, 9> SpringReverb::Controls::all() noexcept {
-    return {&timeSeconds, &decaySeconds, &dampingHz, &tone, &shape, &scatter, &chaos, &width, &drip};
+std::array<Glide*, 8> SpringReverb::Controls::all() noexcept {
+    return {&timeSeconds, &decaySeconds, &dampingHz, &tone, &shape, &scatter, &chaos, &width};
 }
 
 void SpringReverb::Controls::aimAt(const Parameters& parameters, double sampleRate) noexcept {
-    timeSeconds.target = std::clamp<double>(parameters.timeSeconds, 0.01, 0.2);
+    timeSeconds.target = std::clamp<double>(parameters.timeSeconds, shortestSpringSeconds, longestSpringSeconds);
     decaySeconds.target = std::max<double>(parameters.decaySeconds, 0.1);
     dampingHz.target = std::min(std::max<double>(parameters.dampingHz, 100.0), highestCutoffShare * sampleRate);
     tone.target = parameters.tone;
@@ -29,7 +31,6 @@ void SpringReverb::Controls::aimAt(const Parameters& parameters, double sampleRa
     scatter.target = parameters.scatter;
     chaos.target = parameters.chaos;
     width.target = parameters.width;
-    drip.target = parameters.drip;
 }
 
 SpringTuning SpringReverb::Controls::tuning() const noexcept {
@@ -37,8 +38,9 @@ SpringTuning SpringReverb::Controls::tuning() const noexcept {
 }
 
 void SpringReverb::Drip::prepare(double sampleRate) noexcept {
-    fast.setTimes(0.0005, 0.02, sampleRate);
-    slow.setTimes(0.03, 0.15, sampleRate);
+    control = {onePoleCoefficient(controlGlideSeconds, sampleRate)};
+    attacks = {onePoleCoefficient(0.0005, sampleRate), onePoleCoefficient(0.03, sampleRate)};
+    releases = {onePoleCoefficient(0.02, sampleRate), onePoleCoefficient(0.15, sampleRate)};
     holdOffSamples = static_cast<int>(dripHoldOffSeconds * sampleRate);
     riseStep = 1.0 / (dripRiseSeconds * sampleRate);
     decayFactor = std::exp(-1.0 / (dripDecaySeconds * sampleRate));
@@ -46,34 +48,80 @@ void SpringReverb::Drip::prepare(double sampleRate) noexcept {
 }
 
 void SpringReverb::Drip::reset() noexcept {
-    fast.value = slow.value = amount = envelope = 0.0;
+    control.snap();
+    levels = 0.0;
+    amount = envelope = 0.0;
     holdOff = 0;
     rising = false;
 }
 
-void SpringReverb::Drip::listen(double level, double drip) noexcept {
-    fast.next(level);
-    slow.next(level);
+void SpringReverb::Drip::listen(double level) noexcept {
+    // Each attack is faster than its release, so the larger step is the right one and no branch has to be guessed.
+    const Double2 distances = level - levels;
+    levels += xsimd::max(distances * attacks, distances * releases);
     if (holdOff > 0) --holdOff;
-    if (drip > 0.001 && holdOff == 0 && fast.value > dripThreshold && fast.value > dripJumpRatio * slow.value) {
-        amount = std::min(3.0 * fast.value, 1.0) * drip;
+    if (control.next() <= 0.001 || holdOff > 0) return;
+
+    if (const auto [fast, slow] = lanesOf(levels); fast > dripThreshold && fast > dripJumpRatio * slow) {
+        amount = std::min(3.0 * fast, 1.0) * control.value;
         holdOff = holdOffSamples;
         rising = true;
     }
 }
 
-PerSpring<float> SpringReverb::Drip::nextNoise() noexcept {
+Float4 SpringReverb::Drip::nextNoise() noexcept {
     envelope = rising ? std::min(envelope + riseStep, 1.0) : envelope * decayFactor;
     rising = rising && envelope < 1.0;
+    if (envelope <= 1e-5) return 0.0f;
+    return eachLane([this](int k) { return noises[k].next(); }) * static_cast<float>(envelope * amount * 0.5);
+}
 
-    PerSpring<float> noise{};
-    if (envelope > 1e-5)
-        for (int k = 0; k < numSprings; ++k) noise[k] = noises[k].next() * static_cast<float>(envelope * amount * 0.5);
-    return noise;
+/// Counted by the very steps of the fade, whose rounding decides where it ends.
+int SpringReverb::RingOut::samplesLeft(int most) const noexcept {
+    int samples = 0;
+    for (float left = gain; left > 0.0f && samples < most; left -= fadeStep) ++samples;
+    return samples;
+}
+
+void SpringReverb::Pickups::reset() noexcept {
+    tone.reset();
+    lowPass.reset();
+}
+
+void SpringReverb::Pickups::tune(const Controls& controls, double sampleRate) noexcept {
+    tone.setCutoff(lowestToneHz * std::pow(toneSpan, controls.tone.value), toneDamping, sampleRate);
+    splashGain = static_cast<float>((controls.tone.value + 0.5) * 0.126);
+
+    PerLane<double> cutoffsHz{};
+    for (int k = 0; k < numSprings; ++k)
+        cutoffsHz[k] = std::min(controls.tuning().cutoffHz(k), highestCutoffShare * sampleRate);
+    lowPass.designChebyshev(cutoffsHz, sampleRate);
+
+    const double narrowing = (1.0 - controls.width.value) * pi / 4.0;
+    directGain = static_cast<float>(std::cos(narrowing) / 2.0);
+    crossGain = static_cast<float>(std::sin(narrowing) / 2.0);
+}
+
+void SpringReverb::Pickups::process(Tank::Output& springs, float* left, float* right, int numSamples) noexcept {
+    const LaneRun body = runOf(springs.loop, numSamples);
+    SvfLanes filter = tone;
+    for (Float4& x : body) x = filter.tick(x).band * static_cast<float>(2.0 * toneDamping);
+    tone = filter;
+    lowPass.process(body);
+
+    const Float4 splash = splashGain, direct = directGain, cross = crossGain;
+    for (int i = 0; i < numSamples; ++i) {
+        const Float4 each = springs.splash[i] * splash + body[i];
+        const Float4 sides = each + swappedNeighbours(each);
+        const auto mixed = lanesOf(sides * direct + swappedHalves(sides) * cross);
+        left[i] = mixed[0];
+        right[i] = mixed[2];
+    }
 }
 
 void SpringReverb::prepare(double rate) {
     sampleRate = rate;
+    longestRun = Tank::longestRunAt(rate);
     tanks[0].prepare(rate, 1234);
     tanks[1].prepare(rate, 2211);
     for (Glide* glide : controls.all()) *glide = {onePoleCoefficient(controlGlideSeconds, rate)};
@@ -83,7 +131,7 @@ void SpringReverb::prepare(double rate) {
 }
 
 void SpringReverb::reset() noexcept {
-    controls.aimAt(parameters, sampleRate);
+    aimAtParameters();
     for (Glide* glide : controls.all()) glide->snap();
 
     current = 0;
@@ -92,46 +140,53 @@ void SpringReverb::reset() noexcept {
     currentTank().setupTank(Tank::computeConfig(start, controls.tuning(), sampleRate));
 
     drip.reset();
-    for (FirstOrderFilter& filter : splashFilters) filter.reset();
-    for (auto& [tone, lowPass] : pickups) {
-        tone.reset();
-        lowPass.reset();
-    }
+    splashFilter.reset();
+    pickups.reset();
     clock.reset();
+    outOfTune = true;
+}
+
+void SpringReverb::aimAtParameters() noexcept {
+    controls.aimAt(parameters, sampleRate);
+    drip.control.target = parameters.drip;
 }
 
 void SpringReverb::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                            int numSamples) noexcept {
-    controls.aimAt(parameters, sampleRate);
-    for (int i = 0; i < numSamples; ++i) {
-        for (Glide* glide : controls.all()) glide->next();
-        if (clock.tick()) updateCoefficients();
-
-        const auto [left, right] = pickUp(runTanks(excite(inLeft[i], inRight[i])));
-        outLeft[i] = static_cast<float>(left * directGain + right * crossGain);
-        outRight[i] = static_cast<float>(right * directGain + left * crossGain);
+    aimAtParameters();
+    Tank::Input input;
+    Tank::Output output;
+    for (int start = 0, length = 0; start < numSamples; start += length) {
+        length = startRun(numSamples - start);
+        excite(inLeft + start, inRight + start, input, length);
+        currentTank().processTank(input, output, length);
+        if (ringOut.active) addPreviousTank(output, length);
+        pickups.process(output, outLeft + start, outRight + start, length);
     }
+}
+
+/// Returns the run's length. It ends where the previous tank may, so that the block size has no say in that.
+int SpringReverb::startRun(int samplesWanted) noexcept {
+    outOfTune |= advanceGlides(controls.all(), 1);
+    if (clock.tick()) updateCoefficients();
+
+    int length = std::min(samplesWanted, longestRun);
+    if (ringOut.active) length = ringOut.samplesLeft(std::clamp(previousTank().samplesLeftToLive(), 1, length));
+    length = clock.takeRun(length);
+    outOfTune |= advanceGlides(controls.all(), length - 1);
+    return length;
 }
 
 void SpringReverb::updateCoefficients() noexcept {
     const SpringTuning tuning = controls.tuning();
     followConfig(tuning);
+    for (Tank& tank : tanks) tank.startControlInterval();
+    if (!std::exchange(outOfTune, false)) return;
+
     currentTank().updateTankCoefficients(tuning);
     if (ringOut.active) previousTank().updateTankCoefficients(tuning);
-
-    const double toneHz = lowestToneHz * std::pow(toneSpan, controls.tone.value);
-    const SvfCoefficients tone = designDampedSvf(toneHz, toneDamping, sampleRate);
-    for (int k = 0; k < numSprings; ++k) {
-        pickups[k].tone.coefficients = tone;
-        pickups[k].lowPass.designChebyshev(std::min(tuning.cutoffHz(k), highestCutoffShare * sampleRate), sampleRate);
-    }
-    for (FirstOrderFilter& filter : splashFilters)
-        filter.setCutoff(std::max(lowestSplashHz, tuning.dampingHz), sampleRate);
-    splashGain = (controls.tone.value + 0.5) * 0.126;
-
-    const double narrowing = (1.0 - controls.width.value) * pi / 4.0;
-    directGain = std::cos(narrowing);
-    crossGain = std::sin(narrowing);
+    splashFilter.setCutoff(std::max(lowestSplashHz, tuning.dampingHz), sampleRate);
+    pickups.tune(controls, sampleRate);
 }
 
 /// There are only two tanks. While both sound, a further change waits and hurries the older one out.
@@ -146,37 +201,29 @@ void SpringReverb::followConfig(const SpringTuning& tuning) noexcept {
     current = 1 - current;
     currentTank().setupTank(wanted);
     ringOut = {.active = true};
+    outOfTune = true;
 }
 
-SpringReverb::Tank::Input SpringReverb::excite(double left, double right) noexcept {
-    drip.listen(std::abs(left + right) / 2.0, controls.drip.value);
-    return {.signal = {left, right},
-            .splash = {splashFilters[0].highPass(left) * 0.5, splashFilters[1].highPass(right) * 0.5},
-            .drip = drip.nextNoise()};
-}
-
-SpringReverb::Tank::Output SpringReverb::runTanks(const Tank::Input& input) noexcept {
-    Tank::Output output = currentTank().processTank(input);
-    if (!ringOut.active) return output;
-
-    const Tank::Output old = previousTank().processTank({});
-    for (int k = 0; k < numSprings; ++k) {
-        output.loop[k] += old.loop[k] * ringOut.gain;
-        output.splash[k] += old.splash[k] * ringOut.gain;
+void SpringReverb::excite(const float* left, const float* right, Tank::Input& input, int numSamples) noexcept {
+    for (int i = 0; i < numSamples; ++i) {
+        const Float4 signal{left[i], left[i], right[i], right[i]};
+        drip.listen(std::abs(double{left[i]} + right[i]) / 2.0);
+        input.signal[i] = signal;
+        input.splash[i] = splashFilter.process(signal) * 0.5f;
+        input.drip[i] = drip.nextNoise();
     }
-    ringOut.gain -= ringOut.fadeStep;
-    if (ringOut.gain <= 0.0f || previousTank().hasDiedAway()) ringOut = {};
-    return output;
 }
 
-std::array<double, maxChannels> SpringReverb::pickUp(const Tank::Output& springs) noexcept {
-    std::array<double, maxChannels> sums{};
-    for (int k = 0; k < numSprings; ++k) {
-        auto& [tone, lowPass] = pickups[k];
-        const float body = lowPass.process(static_cast<float>(tone.bandPass(springs.loop[k])));
-        sums[channelOfSpring(k)] += (springs.splash[k] * splashGain + body) / 2.0;
+void SpringReverb::addPreviousTank(Tank::Output& output, int numSamples) noexcept {
+    const Tank::Input silence{};
+    Tank::Output old;
+    previousTank().processTank(silence, old, numSamples);
+    for (int i = 0; i < numSamples; ++i) {
+        output.loop[i] += old.loop[i] * ringOut.gain;
+        output.splash[i] += old.splash[i] * ringOut.gain;
+        ringOut.gain -= ringOut.fadeStep;
     }
-    return sums;
+    if (ringOut.gain <= 0.0f || previousTank().samplesLeftToLive() == 0) ringOut = {};
 }
 
 } // namespace tarnovela::dsp

@@ -29,57 +29,67 @@ private:
     struct Controls {
         void aimAt(const Parameters& parameters, double sampleRate) noexcept;
         SpringTuning tuning() const noexcept;
-        std::array<Glide*, 9> all() noexcept;
+        std::array<Glide*, 8> all() noexcept;
 
-        Glide timeSeconds, decaySeconds, dampingHz, tone, shape, scatter, chaos, width, drip;
+        Glide timeSeconds, decaySeconds, dampingHz, tone, shape, scatter, chaos, width;
     };
 
     /// Kicks the springs with a burst of noise when the input jumps.
     struct Drip {
         void prepare(double sampleRate) noexcept;
         void reset() noexcept;
-        void listen(double level, double drip) noexcept;
-        PerSpring<float> nextNoise() noexcept;
+        void listen(double level) noexcept;
+        Float4 nextNoise() noexcept;
 
-        EnvelopeFollower fast, slow;
+        Glide control;
+        Double2 attacks = 1.0, releases = 1.0, levels = 0.0; ///< Of a fast and a slow follower.
         int holdOffSamples = 0, holdOff = 0;
         double riseStep = 0.0, decayFactor = 0.0;
         double amount = 0.0, envelope = 0.0;
         bool rising = false;
-        PerSpring<Random> noises;
+        PerLane<Random> noises;
     };
 
     /// The tank that has been replaced.
     struct RingOut {
+        int samplesLeft(int most) const noexcept;
+
         bool active = false;
         float gain = 1.0f, fadeStep = 0.0f;
     };
 
-    /// The transducer at the end of one spring.
-    struct Pickup {
-        SvfSection tone;
+    /// The transducers at the ends of the springs, and their mix.
+    struct Pickups {
+        void reset() noexcept;
+        void tune(const Controls& controls, double sampleRate) noexcept;
+        void process(Tank::Output& springs, float* left, float* right, int numSamples) noexcept;
+
+        SvfLanes tone;
         ChebyshevLowPass lowPass;
+        float splashGain = 0.0f, directGain = 0.5f, crossGain = 0.0f;
     };
 
+    void aimAtParameters() noexcept;
+    int startRun(int samplesWanted) noexcept;
     void updateCoefficients() noexcept;
     void followConfig(const SpringTuning& tuning) noexcept;
-    Tank::Input excite(double left, double right) noexcept;
-    Tank::Output runTanks(const Tank::Input& input) noexcept;
-    std::array<double, maxChannels> pickUp(const Tank::Output& springs) noexcept;
+    void excite(const float* left, const float* right, Tank::Input& input, int numSamples) noexcept;
+    void addPreviousTank(Tank::Output& output, int numSamples) noexcept;
 
     Tank& currentTank() noexcept { return tanks[current]; }
     Tank& previousTank() noexcept { return tanks[1 - current]; }
 
     double sampleRate = defaultSampleRate;
+    int longestRun = 1;
     Controls controls;
-    ControlClock<32> clock;
+    ControlClock<reverbControlSamples> clock;
+    bool outOfTune = true; ///< The coefficients no longer match the controls.
     Drip drip;
-    std::array<FirstOrderFilter, maxChannels> splashFilters;
+    HighPassLanes splashFilter;
     std::array<Tank, 2> tanks;
     int current = 0;
     RingOut ringOut;
-    PerSpring<Pickup> pickups;
-    double splashGain = 0.0, directGain = 1.0, crossGain = 0.0;
+    Pickups pickups;
 };
 
 } // namespace tarnovela::dsp

@@ -1,6 +1,7 @@
 #include "DSP/Space/SpringTank.h"
 
 #include "DSP/Decay.h"
+#include "DSP/SvfSection.h"
 
 #include <utility>
 
@@ -13,26 +14,33 @@ struct SpringBuild {
     float lfoDepth, lfoHz;
 };
 
-constexpr PerSpring<SpringBuild> builds{{{0.8293f, 0.98f, 1.08f, 0.0035f, 0.2f},
-                                         {1.1877f, 1.02f, 0.97f, 0.002f, 0.4f},
-                                         {0.9427f, 0.97f, 1.05f, 0.0038f, 0.2f},
-                                         {1.2433f, 1.03f, 0.98f, 0.0027f, 0.3f}}};
+constexpr PerLane<SpringBuild> builds{{{0.8293f, 0.98f, 1.08f, 0.0035f, 0.2f},
+                                       {1.1877f, 1.02f, 0.97f, 0.002f, 0.4f},
+                                       {0.9427f, 0.97f, 1.05f, 0.0038f, 0.2f},
+                                       {1.2433f, 1.03f, 0.98f, 0.0027f, 0.3f}}};
 
 /// The longest spring at full size and scatter.
 constexpr double longestLoopSeconds = 0.26325798988342286;
 
-constexpr double chaosNoiseHz = 3.0, chaosNoiseLimit = 1.5, fullChaosDepth = 0.07;
-constexpr double dcBlockerHz = 10.0;
-constexpr double splashDelayShare = 0.37, splashDecayShare = 0.6, splashDiffusion = 0.6;
+/// Less than the shortest spring's factor at full scatter.
+constexpr double shortestDelayFactor = 0.75;
 
-constexpr double quietLevel = 3e-5;
+constexpr double chaosNoiseHz = 3.0, fullChaosDepth = 0.07;
+constexpr float chaosNoiseLimit = 1.5f;
+constexpr double dcBlockerHz = 10.0;
+constexpr double splashDelayShare = 0.37, splashDecayShare = 0.6;
+constexpr float splashDiffusion = 0.6f;
+
+constexpr float quietLevel = 3e-5f;
 constexpr int quietSamplesToDie = 2048;
 constexpr double shortestLifeSeconds = 0.05;
 
 constexpr double scattered(double factor, double scatter) noexcept { return (factor - 1.0) * (scatter + 0.1) + 1.0; }
 
-/// What `DelayLine::readCubic` can reach.
-int usableLength(const DelayLine& ring) noexcept { return ring.mask - 3; }
+Float4 sumInEveryLane(Float4 values) noexcept {
+    const Float4 pairs = values + swappedNeighbours(values);
+    return pairs + swappedHalves(pairs);
+}
 
 } // namespace
 
@@ -40,75 +48,71 @@ double SpringTuning::cutoffHz(int spring) const noexcept {
     return scattered(builds[spring].frequencyFactor, scatter) * dampingHz;
 }
 
-void DispersionCascade::setUp(Config newConfig) noexcept {
-    current = newConfig;
-    stages = (stagesPerSize * current.size + current.stretch - 1) / current.stretch;
-    slot = 0;
-    states = {};
-}
-
-void DispersionCascade::tune(int spring, double centreHz, double spread, double sampleRate) noexcept {
-    const double q = std::max(0.005, spread);
-    const double centre = std::min(2.0 * centreHz * current.stretch / sampleRate, 0.97);
-    const double poleRadiusSquared = (1.0 - q) / (1.0 + q);
-    a[spring] = static_cast<float>(poleRadiusSquared);
-    g[spring] = static_cast<float>(-std::cos(pi * centre) * (1.0 + poleRadiusSquared));
-}
-
-PerSpring<float> DispersionCascade::process(PerSpring<float> x) noexcept {
-    const int slots = 2 * current.stretch;
-    const int newerSlot = (slot + current.stretch) % slots;
-    for (int stage = 0; stage < stages; ++stage) {
-        const PerSpring<float> s1 = states[stage * slots + newerSlot];
-        const PerSpring<float> s2 = states[stage * slots + slot];
-        PerSpring<float> w;
-        for (int k = 0; k < numSprings; ++k) {
-            w[k] = x[k] - g[k] * s1[k] - a[k] * s2[k];
-            x[k] = a[k] * w[k] + g[k] * s1[k] + s2[k];
-        }
-        states[stage * slots + slot] = w;
+void SpringTank::Feed::setUp(double bandwidthHz, double sampleRate) noexcept {
+    for (std::size_t i = 0; i < lowPass.size(); ++i) {
+        lowPass[i].setCutoff(bandwidthHz, ButterworthFilter::dampings[i], sampleRate);
+        lowPass[i].reset();
     }
-    slot = (slot + 1) % slots;
-    return x;
+    ring.clear();
 }
 
-void SpringTank::Loop::reset() noexcept {
+void SpringTank::Feed::process(const Input& input, LaneRun arriving) noexcept {
+    LaneBuffer leaving;
+    auto [first, second] = lowPass;
+    for (std::size_t i = 0; i < arriving.size(); ++i)
+        leaving[i] = second.tick(first.tick(input.signal[i]).low).low + input.drip[i];
+    lowPass = {first, second};
+
+    ring.read(delaySamples, arriving);
+    ring.push(runOf(leaving, arriving.size()));
+}
+
+void SpringTank::Modulation::render(LaneRun offsets) noexcept {
+    Modulation self = *this;
+    for (Float4& offset : offsets) {
+        const Float4 noise = eachLane([&self](int k) { return self.chaos[k].next(); });
+        const Float4 wander = xsimd::clip(noise, Float4(-chaosNoiseLimit), Float4(chaosNoiseLimit));
+        offset = self.lfos.next() * lfoSamples + wander * chaosSamples;
+    }
+    *this = self;
+}
+
+void SpringTank::Loops::reset() noexcept {
     ring.clear();
-    inputRing.clear();
-    chaos.reset();
     dcBlocker.reset();
-    previousRead = 0.0;
+    previousRead = 0.0f;
 }
 
-double SpringTank::Loop::read(double lfoDepth, double chaosDepth) noexcept {
-    const double wander = std::clamp(chaos.next(), -chaosNoiseLimit, chaosNoiseLimit);
-    const double sway = parabolicSine(lfo.next());
-    const double delayed = ring.readCubic(delaySamples * (1.0 + sway * lfoDepth) + wander * chaosDepth * delaySamples);
-    return 0.016 * delayed + 0.984 * std::exchange(previousRead, delayed);
-}
+void SpringTank::Loops::drive(ConstLaneRun arriving, LaneRun run) noexcept {
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const Float4 read = run[i];
+        const Float4 returned = 0.016f * read + 0.984f * std::exchange(previousRead, read);
 
-/// The input takes half a round trip to reach the far end of the spring.
-float SpringTank::Loop::drive(double input, double returned) noexcept {
-    const float arriving = inputRing.read(inputDelaySamples);
-    inputRing.push(static_cast<float>(input));
-    const float clipped = 5.0f * std::tanh(0.2f * static_cast<float>(gain * returned + arriving));
-    return static_cast<float>(dcBlocker.highPass(clipped));
-}
-
-void SpringTank::SplashComb::reset() noexcept {
-    ring.clear();
-    allPassStates = {};
-}
-
-double SpringTank::SplashComb::process(double x) noexcept {
-    double w = ring.readCubic(delaySamples) * gain + x;
-    for (double& state : allPassStates) {
-        const double y = state - splashDiffusion * w;
-        state = w + splashDiffusion * y;
-        w = y;
+        // Taking half the sum from each is a reflection: it couples the springs and keeps their energy.
+        const Float4 reflected = returned - 0.5f * sumInEveryLane(returned);
+        run[i] = dcBlocker.process(5.0f * xsimd::tanh(0.2f * (gains * reflected + arriving[i])));
     }
-    ring.push(static_cast<float>(w));
-    return w;
+}
+
+void SpringTank::SplashCombs::reset() noexcept {
+    ring.clear();
+    allPassStates.fill(0.0f);
+}
+
+void SpringTank::SplashCombs::process(ConstLaneRun input, LaneRun output) noexcept {
+    ring.readCubic(delays, output);
+    auto states = allPassStates;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        Float4 w = output[i] * gains + input[i];
+        for (Float4& state : states) {
+            const Float4 y = state - splashDiffusion * w;
+            state = w + splashDiffusion * y;
+            w = y;
+        }
+        output[i] = w;
+    }
+    allPassStates = states;
+    ring.push(output);
 }
 
 SpringTank::Config SpringTank::computeConfig(Config current, const SpringTuning& tuning, double sampleRate) noexcept {
@@ -122,83 +126,95 @@ SpringTank::Config SpringTank::computeConfig(Config current, const SpringTuning&
     return current;
 }
 
+/// The combs come round soonest.
+int SpringTank::longestRunAt(double sampleRate) noexcept {
+    return DelayLanes::longestRunFor(splashDelayShare * shortestDelayFactor * shortestSpringSeconds * sampleRate);
+}
+
 void SpringTank::prepare(double rate, std::uint32_t seed) {
     sampleRate = rate;
     const auto ringLength = [rate](double share) { return ceilToInt(share * longestLoopSeconds * rate) + 20; };
+    loops.ring.prepare(ringLength(1.1));
+    feed.ring.prepare(ringLength(0.5));
+    combs.ring.prepare(ringLength(0.4));
+    loops.dcBlocker.setCutoff(dcBlockerHz, rate);
+
     Random phases{seed};
+    PerLane<Phasor> phasors;
     for (int k = 0; k < numSprings; ++k) {
-        Loop& loop = loops[k];
-        loop.ring.prepare(ringLength(1.1));
-        loop.inputRing.prepare(ringLength(0.5));
-        combs[k].ring.prepare(ringLength(0.4));
-        loop.lfo = {phases.next() * 0.5 + 0.5, builds[k].lfoHz / rate};
-        loop.chaos.prepare(7 * seed + 1 + 31 * k, chaosNoiseHz, rate);
-        loop.dcBlocker.setCutoff(dcBlockerHz, rate);
+        phasors[k] = {phases.next() * 0.5 + 0.5, builds[k].lfoHz / rate};
+        modulation.chaos[k].prepare(7 * seed + 1 + 31 * k, chaosNoiseHz, rate);
     }
+    modulation.lfos.start(phasors);
 }
 
 void SpringTank::setupTank(Config newConfig) noexcept {
     cascade.setUp(newConfig);
 
     // Stretched all-passes repeat their response above this, with chirps that no spring has.
-    const double bandwidthHz = std::min(0.95 * sampleRate / (2.0 * newConfig.stretch), 0.45 * sampleRate);
-    for (ButterworthFilter& filter : inputFilters) {
-        filter.setCutoff(bandwidthHz, sampleRate);
-        filter.reset();
-    }
-    for (Loop& loop : loops) loop.reset();
-    for (SplashComb& comb : combs) comb.reset();
+    feed.setUp(std::min(0.95 * sampleRate / (2.0 * newConfig.stretch), 0.45 * sampleRate), sampleRate);
+    for (SlowNoise& noise : modulation.chaos) noise.reset();
+    loops.reset();
+    combs.reset();
     quietSamples = ageSamples = 0;
 }
 
 void SpringTank::updateTankCoefficients(const SpringTuning& tuning) noexcept {
+    PerLane<double> loopSamples{}, combSamples{};
+    PerLane<std::int32_t> feedSamples{};
     for (int k = 0; k < numSprings; ++k) {
         const SpringBuild& build = builds[k];
         cascade.tune(k, tuning.cutoffHz(k) * (tuning.shape < 0.0 ? 0.5 : 1.0),
                      std::abs(tuning.shape) * scattered(build.shapeFactor, tuning.scatter), sampleRate);
 
-        Loop& loop = loops[k];
         const double deepestSwing = build.lfoDepth + (1.0 + chaosNoiseLimit * fullChaosDepth);
-        loop.delaySamples = std::min(usableLength(loop.ring) / deepestSwing - 4.0,
-                                     scattered(build.delayFactor, tuning.scatter) * tuning.timeSeconds * sampleRate);
-        loop.gain = loopGainFor(loop.delaySamples / sampleRate, tuning.decaySeconds);
-        loop.inputDelaySamples = std::clamp(static_cast<int>(loop.delaySamples / 2.0), 1, usableLength(loop.inputRing));
-
-        SplashComb& comb = combs[k];
-        comb.delaySamples = splashDelayShare * loop.delaySamples;
-        comb.gain = loopGainFor(comb.delaySamples / sampleRate, splashDecayShare * tuning.decaySeconds);
+        loopSamples[k] = std::min(loops.ring.longestDelay() / deepestSwing - 4.0,
+                                  scattered(build.delayFactor, tuning.scatter) * tuning.timeSeconds * sampleRate);
+        combSamples[k] = splashDelayShare * loopSamples[k];
+        feedSamples[k] = std::clamp(static_cast<int>(loopSamples[k] / 2.0), 1, feed.ring.longestDelay());
     }
-    chaosDepth = std::pow(tuning.chaos, 2.5) * fullChaosDepth;
+    feed.delaySamples = Int4::load_unaligned(feedSamples.data());
+    loops.delays = DelayLanes::Delays::split(loopSamples);
+    loops.gains = eachLane([&](int k) { return loopGainFor(loopSamples[k] / sampleRate, tuning.decaySeconds); });
+    combs.delays = DelayLanes::Delays::split(combSamples);
+    combs.gains = eachLane(
+        [&](int k) { return loopGainFor(combSamples[k] / sampleRate, splashDecayShare * tuning.decaySeconds); });
+
+    const double chaosDepth = std::pow(tuning.chaos, 2.5) * fullChaosDepth;
+    modulation.lfoSamples = eachLane([&](int k) { return loopSamples[k] * builds[k].lfoDepth; });
+    modulation.chaosSamples = eachLane([&](int k) { return loopSamples[k] * chaosDepth; });
 }
 
-SpringTank::Output SpringTank::processTank(const Input& input) noexcept {
-    const std::array filtered{inputFilters[0].lowPass(input.signal[0]), inputFilters[1].lowPass(input.signal[1])};
+void SpringTank::processTank(const Input& input, Output& output, int numSamples) noexcept {
+    LaneBuffer arriving;
+    feed.process(input, runOf(arriving, numSamples));
 
-    // Taking half the sum from each is a reflection: it couples the springs and keeps their energy.
-    PerSpring<double> returned{};
-    for (int k = 0; k < numSprings; ++k) returned[k] = loops[k].read(builds[k].lfoDepth, chaosDepth);
-    const double shared = 0.5 * (returned[0] + returned[1] + returned[2] + returned[3]);
+    const LaneRun trip = runOf(output.loop, numSamples);
+    modulation.render(trip);
+    loops.ring.readModulated(loops.delays, trip);
+    loops.drive(arriving, trip);
+    cascade.process(trip);
+    loops.ring.push(trip);
 
-    PerSpring<float> driven{};
-    for (int k = 0; k < numSprings; ++k)
-        driven[k] = loops[k].drive(filtered[channelOfSpring(k)] + input.drip[k], returned[k] - shared);
-    const PerSpring<float> dispersed = cascade.process(driven);
-
-    Output output{};
-    double peak = 0.0;
-    for (int k = 0; k < numSprings; ++k) {
-        loops[k].ring.push(dispersed[k]);
-        output.loop[k] = dispersed[k];
-        output.splash[k] = combs[k].process(input.splash[channelOfSpring(k)]);
-        peak = std::max(peak, std::abs(output.splash[k]) + std::abs(output.loop[k]));
-    }
-    quietSamples = peak < quietLevel ? quietSamples + 1 : 0;
-    ++ageSamples;
-    return output;
+    combs.process(input.splash, runOf(output.splash, numSamples));
+    countQuietSamples(output, numSamples);
+    ageSamples += numSamples;
 }
 
-bool SpringTank::hasDiedAway() const noexcept {
-    return quietSamples > quietSamplesToDie && ageSamples > static_cast<int>(shortestLifeSeconds * sampleRate);
+/// From the end, because a tank that sounds then shows it at the first look.
+void SpringTank::countQuietSamples(const Output& output, int numSamples) noexcept {
+    const auto isQuiet = [&output](int i) {
+        return xsimd::all(xsimd::abs(output.splash[i]) + xsimd::abs(output.loop[i]) < Float4(quietLevel));
+    };
+    int quiet = 0;
+    while (quiet < numSamples && isQuiet(numSamples - 1 - quiet)) ++quiet;
+    quietSamples = quiet == numSamples ? quietSamples + quiet : quiet;
+}
+
+int SpringTank::samplesLeftToLive() const noexcept {
+    const auto shortestLife = static_cast<int>(shortestLifeSeconds * sampleRate);
+    return static_cast<int>(std::max<std::int64_t>({quietSamplesToDie - quietSamples, shortestLife - ageSamples, -1})) +
+           1;
 }
 
 } // namespace tarnovela::dsp

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "DSP/DelayLine.h"
-#include "DSP/Lfo.h"
 #include "DSP/Random.h"
-#include "DSP/SvfSection.h"
+#include "DSP/Space/DelayLanes.h"
+#include "DSP/Space/DispersionCascade.h"
 
 namespace tarnovela::dsp {
 
-inline constexpr int numSprings = 4;
-template <typename T> using PerSpring = std::array<T, numSprings>;
+/// One to a lane. The first two hang on the left channel, the others on the right.
+inline constexpr int numSprings = floatLanes;
 
-/// The first two springs hang on the left channel, the others on the right.
-constexpr int channelOfSpring(int spring) noexcept { return spring / 2; }
+inline constexpr double shortestSpringSeconds = 0.01, longestSpringSeconds = 0.2;
 
 /// What the tank's coefficients follow from.
 struct SpringTuning {
@@ -21,95 +19,88 @@ struct SpringTuning {
     double timeSeconds, decaySeconds, dampingHz, shape, scatter, chaos;
 };
 
-/// A long row of all-passes for each spring. They delay some frequencies far more than others: the spring's chirp.
-class DispersionCascade {
-public:
-    /// The part of the tuning that cannot glide.
-    struct Config {
-        bool operator==(const Config&) const = default;
-
-        int stretch = 1; ///< Samples per unit delay; one stretched stage does the work of that many plain ones.
-        int size = 0;
-    };
-
-    static constexpr int maxStretch = 8;
-    static constexpr int maxSize = 8;
-
-    /// Also clears it.
-    void setUp(Config newConfig) noexcept;
-    void tune(int spring, double centreHz, double spread, double sampleRate) noexcept;
-    PerSpring<float> process(PerSpring<float> x) noexcept;
-
-    Config config() const noexcept { return current; }
-
-private:
-    static constexpr int stagesPerSize = 20;
-
-    Config current;
-    int stages = 0, slot = 0;
-    PerSpring<float> a{}, g{};
-
-    /// Two stretched delays for each stage, and room for rounding the number of stages up.
-    std::array<PerSpring<float>, 2 * (stagesPerSize * maxSize + maxStretch)> states{};
-};
-
 /// Four springs that feed each other, each with a short bright comb beside it for the splash.
 class SpringTank {
 public:
     using Config = DispersionCascade::Config;
 
     struct Input {
-        std::array<double, maxChannels> signal{}, splash{};
-        PerSpring<float> drip{};
+        LaneBuffer signal, splash, drip;
     };
 
     struct Output {
-        PerSpring<double> loop, splash;
+        LaneBuffer loop, splash;
     };
 
     /// The structure that suits `tuning`. It stays `current` near the borders, so that it does not flip to and fro.
     static Config computeConfig(Config current, const SpringTuning& tuning, double sampleRate) noexcept;
+
+    /// The most samples that `processTank` can take at once.
+    static int longestRunAt(double sampleRate) noexcept;
 
     void prepare(double rate, std::uint32_t seed);
 
     /// Silences the tank too; its modulation runs on.
     void setupTank(Config newConfig) noexcept;
     void updateTankCoefficients(const SpringTuning& tuning) noexcept;
-    Output processTank(const Input& input) noexcept;
+    void startControlInterval() noexcept { modulation.lfos.catchUp(); }
+    void processTank(const Input& input, Output& output, int numSamples) noexcept;
 
     Config config() const noexcept { return cascade.config(); }
-    bool hasDiedAway() const noexcept;
+
+    /// If it stays quiet. It has died away when this is 0.
+    int samplesLeftToLive() const noexcept;
 
 private:
-    struct Loop {
-        void reset() noexcept;
-        double read(double lfoDepth, double chaosDepth) noexcept;
-        float drive(double input, double returned) noexcept;
+    /// The way into the springs: a low-pass, and half a round trip to their far end.
+    struct Feed {
+        void setUp(double bandwidthHz, double sampleRate) noexcept;
+        void process(const Input& input, LaneRun arriving) noexcept;
 
-        DelayLine ring, inputRing;
-        double delaySamples = 0.0, gain = 0.0;
-        int inputDelaySamples = 1;
-        Phasor lfo;
-        SlowNoise chaos;
-        double previousRead = 0.0;
-        FirstOrderFilter dcBlocker;
+        std::array<SvfLanes, 2> lowPass;
+        DelayLanes ring;
+        Int4 delaySamples = 1;
     };
 
-    struct SplashComb {
-        void reset() noexcept;
-        double process(double x) noexcept;
+    /// How many samples the round trips are longer than at rest.
+    struct Modulation {
+        void render(LaneRun offsets) noexcept;
 
-        DelayLine ring;
-        double delaySamples = 0.0, gain = 0.0;
-        std::array<double, 6> allPassStates{};
+        LfoLanes lfos;
+        PerLane<SlowNoise> chaos;
+        Float4 lfoSamples = 0.0f, chaosSamples = 0.0f;
     };
+
+    struct Loops {
+        void reset() noexcept;
+
+        /// `run` comes in as what has come round, and goes out as what starts the next trip.
+        void drive(ConstLaneRun arriving, LaneRun run) noexcept;
+
+        DelayLanes ring;
+        DelayLanes::Delays delays;
+        Float4 gains = 0.0f, previousRead = 0.0f;
+        HighPassLanes dcBlocker;
+    };
+
+    struct SplashCombs {
+        void reset() noexcept;
+        void process(ConstLaneRun input, LaneRun output) noexcept;
+
+        DelayLanes ring;
+        DelayLanes::Delays delays;
+        Float4 gains = 0.0f;
+        std::array<Float4, 6> allPassStates{};
+    };
+
+    void countQuietSamples(const Output& output, int numSamples) noexcept;
 
     double sampleRate = defaultSampleRate;
-    std::array<ButterworthFilter, maxChannels> inputFilters;
-    PerSpring<Loop> loops;
-    PerSpring<SplashComb> combs;
+    Feed feed;
+    Modulation modulation;
+    Loops loops;
     DispersionCascade cascade;
-    double chaosDepth = 0.0;
+    SplashCombs combs;
     std::int64_t quietSamples = 0, ageSamples = 0;
 };
 
