@@ -14,6 +14,7 @@ class HubBridge final : private juce::URL::DownloadTaskListener {
 public:
     using Options = juce::WebBrowserComponent::Options;
     using Completion = juce::WebBrowserComponent::NativeFunctionCompletion;
+    using ReleaseInfo = hub::ReleaseInfo;
 
     explicit HubBridge(HubAddresses makersAddresses);
     ~HubBridge() override;

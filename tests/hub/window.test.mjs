@@ -1,4 +1,6 @@
 import assert from "node:assert/strict";
+import { once } from "node:events";
+import { createServer } from "node:http";
 import { test } from "node:test";
 import { Account, Hub, boundsOf, findWindows, run, startServer, until, untilEqual, xdotool } from "./support/hub.mjs";
 
@@ -97,13 +99,21 @@ test("a chosen theme reaches the screen, and is remembered at the next start", a
   await (await open(t, account)).shows('[aria-pressed="true"]', "Oscuro");
 });
 
-test("the shipped program opens its window and obeys the window manager's close", async (t) => {
+test("the shipped program asks only its built-in site, opens its window and obeys the window manager's close", async (t) => {
   const account = new Account(t);
-  // Its check for updates must not leave this machine.
-  Object.assign(account.environment, { https_proxy: "http://127.0.0.1:1", no_proxy: "" });
-  const { ended } = account.start(process.env.SHIPPED_HUB);
+  // A proxy on loopback keeps its check for updates on this machine, and tells where it went.
+  const proxy = createServer();
+  const asked = [];
+  proxy.on("connect", (request, socket) => (asked.push(request.url), socket.destroy()));
+  await once(proxy.listen(0, "127.0.0.1"), "listening");
+  t.after(() => proxy.close());
+  Object.assign(account.environment, { https_proxy: `http://127.0.0.1:${proxy.address().port}`, no_proxy: "" });
+
+  const loopback = "http://127.0.0.1:1";
+  const { ended } = account.start(process.env.SHIPPED_HUB, loopback, `${loopback}/`);
   const window = await until(() => findWindows()[0]);
   await untilEqual(() => boundsOf(window), OPENING);
+  await untilEqual(() => asked, [`${new URL(process.env.SITE_URL).hostname}:443`]);
 
   await until(() => xdotool("getactivewindow") === window);
   xdotool("key", "alt+F4");
