@@ -2,6 +2,7 @@
 #include "DSP/DelayLine.h"
 #include "DSP/Mod/ModDsp.h"
 #include "DSP/Random.h"
+#include "DSP/Space/ReverbLanes.h"
 #include "DSP/Space/Tape.h"
 #include "DSP/SvfSection.h"
 #include "support/Measurements.h"
@@ -63,6 +64,22 @@ TEST(LfoShape, AllShapesRiseAndFallTogether) {
     }
     EXPECT_NEAR(lfoShape(LfoShape::triangle, 0.125), 0.5, 1e-12);
     EXPECT_NEAR(lfoShape(LfoShape::optical, 0.0), -0.5, 1e-12);
+}
+
+TEST(LfoLanes, FollowPhasorsThatTurnOverWithinAControlInterval) {
+    PerLane<Phasor> phasors{{{0.0, 1e-3}, {0.5, 3e-3}, {0.99, 7e-3}, {0.9999, 0.01}}};
+    LfoLanes lanes;
+    lanes.start(phasors);
+    double largestError = 0.0;
+    for (int interval = 0; interval < 100; ++interval) {
+        lanes.catchUp();
+        for (int i = 0; i < reverbControlSamples; ++i) {
+            const auto values = lanesOf(lanes.next());
+            for (int k = 0; k < floatLanes; ++k)
+                largestError = std::max(largestError, std::abs(values[k] - parabolicSine(phasors[k].next())));
+        }
+    }
+    EXPECT_LT(largestError, 1e-5);
 }
 
 TEST(SlowNoise, HasUnitLevelAtAnyBandwidth) {

@@ -91,10 +91,11 @@ public:
         elapsed = 0.0f;
     }
 
-    /// A phase may be a little past 1 until the next `catchUp`; the parabola goes on there with the right slope.
+    /// A phase that has passed 1 since the last `catchUp` starts the next cycle, as the phasor itself would.
     Float4 next() noexcept {
         elapsed += 1.0f;
-        return parabolicSine(phases + increments * elapsed);
+        const Float4 phase = phases + increments * elapsed;
+        return parabolicSine(xsimd::select(phase >= 1.0f, phase - 1.0f, phase));
     }
 
 private:
