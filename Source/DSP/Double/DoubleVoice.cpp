@@ -162,7 +162,8 @@ void DoubleVoice::updateDelay(const Aim& aim) noexcept {
     const double target = (delayDrift.next() * aim.driftDepthMs + aim.delayMs) * sampleRate / 1000.0;
     if (!std::exchange(delaySet, true)) driftDelay.value = target;
 
-    const double largestChange = aim.delaySlew * slewMsPerSecond / 1000.0 * DoubleClock::intervalSamples;
+    const double largestChange =
+        sampleRate / 1000.0 * aim.delaySlew * slewMsPerSecond * DoubleClock::intervalSamples / sampleRate;
     driftDelay.aimAt(movedTowards(driftDelay.value, target, largestChange));
 }
 

@@ -139,7 +139,7 @@ void Flanger::update(const ModControls& controls, const ModLfo& lfo) noexcept {
 
     double slope = steepestFlangerSlope(lfo.shape.current);
     if (lfo.shape.fade.isRunning()) slope = std::max(slope, steepestFlangerSlope(lfo.shape.previous));
-    const double speed = longestSeconds * controls.rateHz * slope * controls.depth;
+    const double speed = longestDelaySamples / sampleRate * controls.rateHz * slope * controls.depth;
     depth = speed > fastestFlangerSweep ? controls.depth * fastestFlangerSweep / speed : controls.depth;
 
     const double squared = controls.resonance * controls.resonance;

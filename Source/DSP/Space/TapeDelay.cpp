@@ -208,7 +208,7 @@ void TapeDelay::processSample(const Block& block, int i) noexcept {
 
     const auto [wet, dry] = equalPowerMix(controls.mix.value, controls.onLevel.value);
     for (int c = 0; c < numChannels; ++c)
-        block.at(c, i) = static_cast<float>(input[c] * dry + echo[c] * wet * duckGain);
+        block.at(c, i) = static_cast<float>(input[c] * dry + echo[c] * (wet * duckGain));
 }
 
 void TapeDelay::moveTape(Channel& channel) noexcept {
