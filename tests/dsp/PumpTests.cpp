@@ -86,11 +86,12 @@ TEST(Pump, PlaysOneCycleForEachNoteWhenItsAudioArrives) {
     EXPECT_EQ(pump.gainOver(0.1), Signal(4800, 1.0f));
 
     pump.pushTrigger(50);
+    pump.pushTrigger(50);
     pump.pushTrigger(12000);
     const Signal gain = pump.gainOver(1.0);
     EXPECT_EQ(dipsIn(gain), (Positions{750, 12700}));
     EXPECT_EQ(gain.back(), 1.0f);
-    EXPECT_EQ(pump.triggerCount.load(), 2);
+    EXPECT_EQ(pump.triggerCount.load(), 3) << "two notes at once are two triggers";
     EXPECT_EQ(pump.displayPhase.load(), -1.0f);
 }
 

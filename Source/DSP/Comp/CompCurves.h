@@ -7,9 +7,12 @@ namespace tarnovela::dsp::comp {
 
 inline constexpr float silenceDb = -120.0f;
 
-template <typename Real> float powerToDb(Real power) noexcept {
-    return power <= static_cast<Real>(1e-12) ? silenceDb : static_cast<float>(10 * std::log10(power));
+inline float powerToDb(double power) noexcept {
+    return power <= 1e-12 ? silenceDb : static_cast<float>(10.0 * std::log10(power));
 }
+
+/// 10^(dB/20), with the factor ln(10)/20 rounded to the nearest double.
+inline float gainOfDb(float db) noexcept { return static_cast<float>(std::exp(db * 0.11512925464970229)); }
 
 inline float amplitudeToDb(float amplitude) noexcept {
     return amplitude <= 1e-6f ? silenceDb : 20.0f * std::log10(amplitude);

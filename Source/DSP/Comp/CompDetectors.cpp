@@ -21,8 +21,8 @@ float timeCoefficient(float ms, double sampleRate) noexcept {
     return decayCoefficient(std::max(shortestTimeMs, ms) * 0.001, sampleRate);
 }
 
-float gainChangeDb(float levelDb, const CompSettings& settings, float kneeDb) noexcept {
-    return std::min(0.0f, staticCurveDb(levelDb, settings.thresholdDb, settings.ratio, kneeDb) - levelDb);
+float curveChangeDb(float levelDb, const CompSettings& settings, float kneeDb) noexcept {
+    return staticCurveDb(levelDb, settings.thresholdDb, settings.ratio, kneeDb) - levelDb;
 }
 
 } // namespace
@@ -48,7 +48,7 @@ void ClassicDetector::restartAt(float startGain) noexcept {
 }
 
 void ClassicDetector::aimAt(float levelDb, const CompSettings& settings) noexcept {
-    gain.set(dbToGain(gainChangeDb(levelDb, settings, 0.0f)), glideSamples);
+    gain.set(std::min(1.0f, gainOfDb(curveChangeDb(levelDb, settings, 0.0f))), glideSamples);
 }
 
 float ClassicDetector::next(const Frame& input, const CompSettings& settings, float& levelDb) noexcept {
@@ -101,7 +101,7 @@ void ModernDetector::restartAt(float startGain) noexcept {
 }
 
 void ModernDetector::assumeLevel(float levelDb) noexcept {
-    meanSquare.fill(std::pow(10.0f, std::max(silenceDb, levelDb) * 0.1f));
+    meanSquare.fill(static_cast<float>(std::pow(10.0, std::max(silenceDb, levelDb) * 0.1)));
 }
 
 void ModernDetector::clearLevel() noexcept {
@@ -111,9 +111,9 @@ void ModernDetector::clearLevel() noexcept {
 
 float ModernDetector::next(const Frame& input, int numChannels, const CompSettings& settings, float& levelDb) noexcept {
     levelDb = powerToDb(nextPower(input, numChannels));
-    const float targetDb = gainChangeDb(levelDb, settings, settings.kneeDb);
+    const float targetDb = std::min(0.0f, curveChangeDb(levelDb, settings, settings.kneeDb));
     grDb = targetDb + (grDb - targetDb) * (targetDb < grDb ? attackCoeff : releaseCoeff);
-    return dbToGain(settings.lofi ? nextHeldGrDb() : grDb);
+    return gainOfDb(settings.lofi ? nextHeldGrDb() : grDb);
 }
 
 float ModernDetector::nextPower(const Frame& input, int numChannels) noexcept {

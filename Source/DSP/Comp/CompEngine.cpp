@@ -6,7 +6,7 @@ namespace tarnovela::dsp {
 namespace {
 
 float makeupGainOf(const CompSettings& settings) noexcept {
-    return dbToGain(settings.autoGain ? comp::compAutoMakeupDb(settings.thresholdDb, settings.ratio)
+    return comp::gainOfDb(settings.autoGain ? comp::compAutoMakeupDb(settings.thresholdDb, settings.ratio)
                                       : settings.makeupDb);
 }
 

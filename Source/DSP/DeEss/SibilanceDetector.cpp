@@ -9,8 +9,8 @@ namespace {
 
 constexpr double rumbleHz = 250.0;
 constexpr double crossingRateSeconds = 0.005;
-constexpr float vowelCrossingsPerSecond = 6000.0f;
-constexpr float hissCrossingsPerSecond = 10000.0f;
+constexpr double vowelCrossingsPerSecond = 6000.0;
+constexpr double hissCrossingsPerSecond = 10000.0;
 
 constexpr double fastPowerSeconds = 0.002;
 constexpr double slowPowerSeconds = 0.01;
@@ -30,7 +30,7 @@ void noteChannel(BandReading& reading, float power, float referencePower) noexce
 } // namespace
 
 void SibilanceMeter::prepare(double rate) noexcept {
-    sampleRate = static_cast<float>(rate);
+    sampleRate = rate;
     rumbleCoefficient = static_cast<float>(std::exp(-twoPi * rumbleHz / rate));
     rateCoefficient = followCoefficient(crossingRateSeconds, rate);
 }
@@ -45,8 +45,8 @@ float SibilanceMeter::next(float mono) noexcept {
     const bool negative = withoutRumble < 0.0f;
     const bool crossed = negative != std::exchange(wasNegative, negative);
     crossingsPerSample += (oneIf(crossed) - crossingsPerSample) * rateCoefficient;
-    return smoothStep((crossingsPerSample * sampleRate - vowelCrossingsPerSecond) /
-                      (hissCrossingsPerSecond - vowelCrossingsPerSecond));
+    return static_cast<float>(smoothStep((crossingsPerSample * sampleRate - vowelCrossingsPerSecond) /
+                                         (hissCrossingsPerSecond - vowelCrossingsPerSecond)));
 }
 
 float BandReading::relativeLevelDb() const noexcept {

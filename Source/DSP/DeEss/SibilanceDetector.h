@@ -15,7 +15,7 @@ public:
     float next(float mono) noexcept;
 
 private:
-    float sampleRate = 0.0f;
+    double sampleRate = 0.0;
     float rumbleCoefficient = 0.0f, rateCoefficient = 0.0f;
     float previous = 0.0f;
     float withoutRumble = 0.0f;

@@ -19,6 +19,8 @@ constexpr float narrowestCurveDb = 4.0f;
 constexpr float kneeHalfWidthDb = 3.0f;
 constexpr float faintestBandPower = 1e-6f;
 constexpr float inaudibleDb = 0.001f;
+/// ln(10)/20 in single precision, as the broadband gain is worked out in it.
+constexpr float nepersPerDb = 0.115129255f;
 
 constexpr double attackSeconds = 0.001;
 /// Ducking the whole voice is easier to hear than ducking a band, so it sets in more gently.
@@ -101,7 +103,8 @@ void SibilanceReducer::setReduction(float reductionDb, const PerDeEssMode& weigh
     const auto& [bellDb, shelfDb, broadbandDb] = appliedDb;
     if (changes(DeEssSettings::bellMode)) bell.setGainDb(-bellDb);
     if (changes(DeEssSettings::highBandMode)) shelf.setGainDb(-shelfDb);
-    if (changes(DeEssSettings::fullMode)) broadbandGain = broadbandDb > 0.0f ? dbToGain(-broadbandDb) : 1.0f;
+    if (changes(DeEssSettings::fullMode))
+        broadbandGain = broadbandDb > 0.0f ? std::exp(-broadbandDb * nepersPerDb) : 1.0f;
 }
 
 float SibilanceReducer::process(float x, int channel) noexcept {

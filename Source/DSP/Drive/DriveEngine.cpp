@@ -20,6 +20,12 @@ DriveSettings sanitise(const DriveSettings& requested) noexcept {
             .mix = clampedOr(requested.mix, 0.0f, 1.0f, defaults.mix)};
 }
 
+/// While the stage fades, the delayed input stands in for the part of the drive that is not yet there.
+float fadedIn(float aligned, float driven, float on) noexcept {
+    if (on >= 1.0f) return driven;
+    return on <= 0.0f ? aligned : (driven - aligned) * on + aligned;
+}
+
 } // namespace
 
 DriveEngine::DriveEngine() { prepareOversamplers(); }
@@ -157,9 +163,7 @@ void DriveEngine::mixInto(const Block& chunk, const Block& aligned) noexcept {
             const float driven = nextDriven(channel, i);
             sawNonFinite |= !std::isfinite(driven);
 
-            const float wet = finiteOr(driven, 0.0f);
-            const float on = controls[i].on;
-            chunk.at(channel, i) = on < 1.0f ? crossfade(aligned.at(channel, i), wet, std::max(on, 0.0f)) : wet;
+            chunk.at(channel, i) = fadedIn(aligned.at(channel, i), finiteOr(driven, 0.0f), controls[i].on);
         }
     }
     if (sawNonFinite) resetFilters();

@@ -27,11 +27,11 @@ void TriggerQueue::push(int sampleOffset) noexcept {
     ++count;
 }
 
-bool TriggerQueue::takeDue(int sampleOffset) noexcept {
+int TriggerQueue::takeDue(int sampleOffset) noexcept {
     const int waiting = count;
     for (; count > 0 && positions[readIndex] <= blockStart + sampleOffset; --count)
         readIndex = (readIndex + 1) % capacity;
-    return count < waiting;
+    return waiting - count;
 }
 
 void OnsetDetector::prepare(double sampleRate) noexcept {

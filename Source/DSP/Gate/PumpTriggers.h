@@ -15,8 +15,8 @@ public:
     /// Offsets count from the start of the current block. A full queue drops the note.
     void push(int sampleOffset) noexcept;
 
-    /// Takes out every note up to the offset, and tells whether there was one.
-    bool takeDue(int sampleOffset) noexcept;
+    /// Takes out every note up to the offset, and tells how many there were.
+    int takeDue(int sampleOffset) noexcept;
 
     void finishBlock(int samples) noexcept { blockStart += samples; }
 

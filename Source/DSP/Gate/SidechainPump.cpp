@@ -93,7 +93,7 @@ void SidechainPump::pump(const Block& block, int latency) noexcept {
     for (int i = 0; i < block.numSamples; ++i) {
         const float input = block.mono(i);
         clock.advance(1, i - latency);
-        position = nextPosition(isTriggered(input, i - latency));
+        position = nextPosition(triggersAt(input, i - latency));
         followCurve(position);
         applyGain(block, i);
         if (position >= 0.0) drawBars(position, input, block.mono(i));
@@ -103,18 +103,19 @@ void SidechainPump::pump(const Block& block, int latency) noexcept {
     displayPhase.store(static_cast<float>(position));
 }
 
-bool SidechainPump::isTriggered(float mono, int songOffset) noexcept {
-    const bool noteIsDue = notes.takeDue(songOffset);
-    if (applied.trigger == Settings::midiTrigger) return noteIsDue;
-    return applied.trigger == Settings::audioTrigger && onsets.isOnset(mono);
+/// Every note that falls due counts, even when several fall on one sample.
+int SidechainPump::triggersAt(float mono, int songOffset) noexcept {
+    const int notesDue = notes.takeDue(songOffset);
+    if (applied.trigger == Settings::midiTrigger) return notesDue;
+    return applied.trigger == Settings::audioTrigger && onsets.isOnset(mono) ? 1 : 0;
 }
 
-double SidechainPump::nextPosition(bool triggered) noexcept {
+double SidechainPump::nextPosition(int triggers) noexcept {
     if (applied.trigger == Settings::syncTrigger) return clock.phase();
 
-    if (triggered) {
+    if (triggers > 0) {
         shotPhase = 0.0;
-        triggerCount.store(triggerCount.load() + 1);
+        triggerCount.store(triggerCount.load() + triggers);
     }
     return shotPhase < shotFinished ? std::exchange(shotPhase, shotPhase + clock.cyclesPerSample()) : waitingPosition;
 }

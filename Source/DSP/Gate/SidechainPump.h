@@ -41,8 +41,8 @@ private:
     bool isIdle() const noexcept;
     void keepTime(int samples, int latency) noexcept;
     void pump(const Block& block, int latency) noexcept;
-    bool isTriggered(float mono, int songOffset) noexcept;
-    double nextPosition(bool triggered) noexcept;
+    int triggersAt(float mono, int songOffset) noexcept;
+    double nextPosition(int triggers) noexcept;
     void followCurve(double position) noexcept;
     void applyGain(const Block& block, int index) noexcept;
     void drawBars(double position, float input, float output) noexcept;
