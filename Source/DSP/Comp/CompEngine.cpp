@@ -7,7 +7,7 @@ namespace {
 
 float makeupGainOf(const CompSettings& settings) noexcept {
     return comp::gainOfDb(settings.autoGain ? comp::compAutoMakeupDb(settings.thresholdDb, settings.ratio)
-                                      : settings.makeupDb);
+                                            : settings.makeupDb);
 }
 
 } // namespace
