@@ -1,7 +1,6 @@
 #include "DSP/Formant/FormantFilter.h"
 
 #include "DSP/Formant/Spectrum.h"
-#include "DSP/OnePole.h"
 
 namespace tarnovela::dsp {
 namespace {
@@ -35,9 +34,12 @@ void FormantFilter::prepare(int frameSize, int hop, double sampleRate) {
     envelope.prepare(frameSize, sampleRate);
     for (auto* bins : {&envelopeNow, &envelopeSmoothed, &envelopeWarped, &gain}) bins->assign(frameSize / 2 + 1, 0.0f);
 
-    const double frameRate = sampleRate / hop;
-    envelopeCoef = static_cast<float>(onePoleCoefficient(envelopeSmoothingSeconds, frameRate));
-    loudnessCoef = static_cast<float>(onePoleCoefficient(loudnessSmoothingSeconds, frameRate));
+    // Per frame, not per sample.
+    const auto perFrame = [&](double seconds) {
+        return static_cast<float>(1.0 - std::exp(-hop / (seconds * sampleRate)));
+    };
+    envelopeCoef = perFrame(envelopeSmoothingSeconds);
+    loudnessCoef = perFrame(loudnessSmoothingSeconds);
 }
 
 void FormantFilter::reset() noexcept {

@@ -17,7 +17,8 @@ void OverlapAdd::prepare(int frameSize) {
     double windowEnergy = 0.0;
     for (const float weight : analysisWindow) windowEnergy += static_cast<double>(weight) * weight;
     synthesisWindow = analysisWindow;
-    for (float& weight : synthesisWindow) weight = static_cast<float>(weight * (hop() / windowEnergy));
+    for (float& weight : synthesisWindow)
+        weight = static_cast<float>(static_cast<double>(weight) * hop() / windowEnergy);
 }
 
 void OverlapAdd::reset() noexcept {

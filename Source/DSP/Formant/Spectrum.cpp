@@ -15,7 +15,7 @@ void warpSpectrum(std::span<const float> source, double ratio, std::span<float> 
         const double position = std::min<double>(i / ratio, last);
         const auto below = static_cast<int>(position);
         destination[i] =
-            crossfade(source[below], source[std::min(below + 1, last)], static_cast<float>(position - below));
+            static_cast<float>(crossfade<double>(source[below], source[std::min(below + 1, last)], position - below));
     }
 }
 

@@ -17,7 +17,10 @@ struct Epoch {
 class EpochMarker {
 public:
     void prepare(double newUnvoicedPeriod) noexcept { unvoicedPeriod = newUnvoicedPeriod; }
-    void reset() noexcept { epochs.clear(); }
+    void reset() noexcept {
+        epochs.clear();
+        polarity = 1.0f;
+    }
 
     /// Sets the first mark, from which all others follow.
     void startAt(double position) noexcept { epochs.append(unvoicedEpochAt(position)); }

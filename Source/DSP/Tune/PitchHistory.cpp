@@ -9,7 +9,9 @@ constexpr double furthestGuessSemitones = 0.3;
 
 PitchPoint interpolated(const PitchPoint& a, const PitchPoint& b, double time) noexcept {
     const double fraction = (time - a.time) / (b.time - a.time);
-    const auto between = [fraction](float from, float to) { return crossfade(from, to, static_cast<float>(fraction)); };
+    const auto between = [fraction](double from, double to) {
+        return static_cast<float>(crossfade(from, to, fraction));
+    };
     const float period = !a.voiced ? b.period : !b.voiced ? a.period : between(a.period, b.period);
     return {time, period, between(a.correction, b.correction), fraction >= 0.5 ? b.voiced : a.voiced};
 }
@@ -47,7 +49,7 @@ float PitchHistory::extrapolatedCorrection(double time) const noexcept {
 
     const double slope = (newest.correction - previous.correction) / (newest.time - previous.time);
     const double guess = std::clamp(slope * (time - newest.time), -furthestGuessSemitones, furthestGuessSemitones);
-    return newest.correction + static_cast<float>(guess);
+    return static_cast<float>(newest.correction + guess);
 }
 
 } // namespace tarnovela::dsp
