@@ -1,5 +1,6 @@
 #include "DSP/Tune/NoteChoice.h"
 #include "DSP/Tune/PeriodGuards.h"
+#include "DSP/Tune/PitchHistory.h"
 #include "DSP/Tune/YinDetector.h"
 #include "support/Signals.h"
 
@@ -69,6 +70,36 @@ TEST(OctaveJumpGuard, DoubtsOnlyARoughJumpWithinAPhraseAndOnlyForFiftyMillisecon
     EXPECT_EQ(doubtedHops(200, 0.05f, true), 0);
     EXPECT_EQ(doubtedHops(200, 0.1f, false), 0);
     EXPECT_EQ(doubtedHops(130, 0.1f, true), 0);
+}
+
+TEST(PitchHistory, InterpolatesBetweenFindingsAndGuessesOnlyALittleAhead) {
+    dsp::PitchHistory history;
+    EXPECT_EQ(history.frameAtTime(5).correction, 0.0f);
+    EXPECT_EQ(history.extrapolatedCorrection(5), 0.0f);
+
+    EXPECT_EQ(history.append({100, 0, 0, false}), 100);
+    EXPECT_EQ(history.append({200, 90, 0.4f, true}), 200);
+    EXPECT_EQ(history.append({150, 110, 0.8f, true}), 201) << "times must rise";
+    EXPECT_EQ(history.append({300, 100, 1.0f, true}), 300);
+
+    struct Case {
+        double time;
+        float period, correction;
+        bool voiced;
+    };
+    for (const auto [time, period, correction, voiced] :
+         {Case{50, 0, 0, false}, Case{140, 90, 0.16f, false}, Case{160, 90, 0.24f, true}, Case{200.5, 100, 0.6f, true},
+          Case{250.5, 105, 0.9f, true}, Case{400, 100, 1.0f, true}}) {
+        const dsp::PitchPoint point = history.frameAtTime(time);
+        EXPECT_NEAR(point.period, period, 1e-4) << time;
+        EXPECT_NEAR(point.correction, correction, 1e-6) << time;
+        EXPECT_EQ(point.voiced, voiced) << time;
+    }
+
+    EXPECT_NEAR(history.extrapolatedCorrection(350), 1.0 + 0.2 / 99 * 50, 1e-6);
+    EXPECT_NEAR(history.extrapolatedCorrection(1e6), 1.3, 1e-6) << "at most 0.3 semitone beyond the last finding";
+    history.append({400, 0, 1.0f, false});
+    EXPECT_EQ(history.extrapolatedCorrection(500), 1.0f) << "no guess after the voice has stopped";
 }
 
 } // namespace

@@ -19,6 +19,7 @@ constexpr double reachPeriods = 0.75;
 
 GrainShifter::GrainShifter() noexcept {
     for (int i = 0; i <= fadeSteps; ++i) halfCosine[i] = static_cast<float>((1.0 + std::cos(pi * i / fadeSteps)) / 2.0);
+    prepare(AnalysisGeometry{});
 }
 
 void GrainShifter::prepare(const AnalysisGeometry& geometry) noexcept {

@@ -13,6 +13,8 @@ class SpliceShifter {
 public:
     static int latencyFor(double sampleRate) noexcept;
 
+    SpliceShifter() noexcept { prepare(defaultSampleRate); }
+
     void prepare(double rate) noexcept;
     void reset() noexcept;
     void process(const TuneInput& input, const PitchTracker& tracker, ChannelSamples wet) noexcept;
