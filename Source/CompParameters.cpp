@@ -9,7 +9,7 @@ void bindCompParameters(CompParamRefs& refs, const ParameterState& state) { refs
 dsp::CompSettings readCompSettings(const CompParamRefs& refs) noexcept {
     // Lo-fi stays off: the page has no control for it, so a stored value could never be switched off again.
     return {.on = paramBool(refs, "comp_on"),
-            .modern = paramChoice(refs, "comp_mode"),
+            .modern = paramIndex(refs, "comp_mode") == 1 ? 1 : 0,
             .thresholdDb = paramValue(refs, "comp_thresh"),
             .ratio = paramValue(refs, "comp_ratio"),
             .timeMs = paramValue(refs, "comp_time"),

@@ -21,11 +21,12 @@ dsp::GateSettings readGateSettings(const GateParamRefs& refs) noexcept {
 }
 
 dsp::SidechainPumpSettings readSidechainPumpSettings(const GateParamRefs& refs) noexcept {
+    // The pump keeps its rate and its curve to rows of its own.
     return {.on = paramBool(refs, "gate_on"),
             .depth = paramPercent(refs, "sc_depth"),
-            .rate = paramChoice(refs, "sc_rate"),
+            .rate = paramIndex(refs, "sc_rate"),
             .trigger = paramChoice(refs, "sc_trigger"),
-            .shape = paramChoice(refs, "sc_shape"),
+            .shape = paramIndex(refs, "sc_shape"),
             .offset = paramPercent(refs, "sc_offset")};
 }
 

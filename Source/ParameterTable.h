@@ -92,8 +92,13 @@ template <typename Refs> bool paramBool(const Refs& refs, typename Refs::Index i
     return paramValue(refs, index) > 0.5f;
 }
 
+/// The nearest index, a half going away from zero, for a reader that keeps to its own limits.
+template <typename Refs> int paramIndex(const Refs& refs, typename Refs::Index index) noexcept {
+    return dsp::roundToInt(paramValue(refs, index));
+}
+
 template <typename Refs> int paramChoiceMax(const Refs& refs, typename Refs::Index index, int highest) noexcept {
-    return std::clamp(dsp::roundToInt(paramValue(refs, index)), 0, highest);
+    return std::clamp(paramIndex(refs, index), 0, highest);
 }
 
 template <typename Refs> int paramChoice(const Refs& refs, typename Refs::Index index) noexcept {

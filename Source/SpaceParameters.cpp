@@ -20,11 +20,11 @@ dsp::SpaceSettings readSpaceSettings(const SpaceParamRefs& refs) noexcept {
             .mode = static_cast<dsp::DelayMode>(paramChoice(refs, "dly_mode")),
             .stereo = static_cast<dsp::DelayStereo>(paramChoice(refs, "dly_stereo")),
             .sync = paramBool(refs, "dly_sync"),
-            .division = paramChoice(refs, "dly_div"),
+            .division = paramIndex(refs, "dly_div"), // the engine keeps it to its own table of note values
             .timeMs = paramValue(refs, "dly_time"),
             .reverbOn = paramBool(refs, "rev_on"),
             .reverbMix = paramPercent(refs, "rev_mix"),
-            .reverbMode = static_cast<dsp::ReverbMode>(paramChoice(refs, "rev_mode")),
+            .reverbMode = paramBool(refs, "rev_mode") ? dsp::ReverbMode::plate : dsp::ReverbMode::spring,
             .size = paramPercent(refs, "rev_size"),
             .decaySeconds = paramValue(refs, "rev_decay"),
             .predelayMs = paramValue(refs, "rev_predelay"),

@@ -74,6 +74,20 @@ TEST(Chain, ABlockLongerThanAnnouncedIsMixedRightOrNotAtAll) {
     for (const int tooLong : {6000, 24000}) EXPECT_EQ(render(0, tooLong), render(100, tooLong)) << tooLong;
 }
 
+TEST(Chain, MixesBlocksShorterThanHalfTheDryRing) {
+    // At 48 kHz the ring holds every delaying stage's longest latency, one sample and four blocks of 512.
+    Processor processor{everythingOff + Settings{{"eq_on", 1}, {"eq_high_gain", 12}, {"g_mix", 0}}};
+    processor.prepare(testRate, 256);
+    const int ringLength = 6112 + processor->driveEngine.latencySamples.load();
+
+    for (const int blockSize : {ringLength / 2 - 1, ringLength / 2}) {
+        const Signal input = noise(-20.0, static_cast<double>(blockSize) / testRate);
+        Audio block = toAudio(input);
+        processor.process(block);
+        EXPECT_EQ(channelOf(block) == input, blockSize < ringLength / 2) << blockSize;
+    }
+}
+
 TEST(Chain, BypassDelaysABlockOfAnyLength) {
     Processor processor{everythingOn + Settings{{"g_power", 0}}};
     processor.prepare();
@@ -202,7 +216,11 @@ TEST(Dose, FollowsItsRulesWhereNoKnobCould) {
     EXPECT_EQ(dosed(dsp::DriveSettings{}, 0.25f).mix, 0.25f);
     EXPECT_EQ(dosed(dsp::DriveSettings{.amount = 0.5f}, 0.25f).amount, 0.5f);
     EXPECT_EQ(dosed(dsp::TuneSettings{.retuneMs = 20}, 0.5f).retuneMs, 20.0f);
+    // At 50 % not even the dose's own limits apply.
     EXPECT_EQ(dosed(dsp::CompSettings{.makeupDb = -6}, dsp::doseFactor(50)).makeupDb, -6.0f);
+    EXPECT_EQ(dosed(dsp::CompSettings{.ratio = 150}, dsp::doseFactor(50)).ratio, 150.0f);
+    EXPECT_EQ(dosed(dsp::EqSettings{.low = {24, 150, 1}}, dsp::doseFactor(50)).low.gainDb, 24.0f);
+    EXPECT_EQ(dosed(dsp::FormantSettings{.shiftSemitones = 20}, dsp::doseFactor(50)).shiftSemitones, 20.0f);
     EXPECT_EQ(dsp::doseFactor(std::nanf("")), 1.0f);
 }
 
