@@ -47,8 +47,19 @@ TEST_F(Bundle, NamesItsClassesAndVersion) {
     const juce::var info = juce::JSON::parse(HostedPlugin::bundle().getChildFile("Contents/Resources/moduleinfo.json"));
     EXPECT_EQ(HostedPlugin::bundle().getFileName(), "Tarnovela Plugin.vst3");
     EXPECT_EQ(info["Version"].toString(), "0.1.0");
-    EXPECT_EQ(info["Classes"][0]["CID"].toString(), "ABCDEF019182FAEB5461726E54727631");
-    EXPECT_EQ(info["Classes"][1]["CID"].toString(), "ABCDEF011234ABCD5461726E54727631");
+    struct Class {
+        const char *id, *category;
+    };
+    for (int index = 0;
+         const auto& [id, category] : {Class{"ABCDEF019182FAEB5461726E54727631", "Audio Module Class"},
+                                       Class{"ABCDEF011234ABCD5461726E54727631", "Component Controller Class"}}) {
+        const juce::var entry = info["Classes"][index++];
+        EXPECT_EQ(entry["CID"].toString(), id);
+        EXPECT_EQ(entry["Category"].toString(), category);
+        EXPECT_EQ(entry["Name"].toString(), "Tarnovela Plugin");
+        EXPECT_EQ(entry["SDKVersion"].toString(), "VST 3.7.12");
+        EXPECT_EQ(entry["Sub Categories"][0].toString(), "Fx");
+    }
 
     EXPECT_EQ(plugin.instance().getName(), "Tarnovela Plugin");
     EXPECT_TRUE(plugin.instance().acceptsMidi());
