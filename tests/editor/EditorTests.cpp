@@ -79,6 +79,30 @@ TEST(Editor, TicksAboutThirtyTimesASecond) {
 
     // A busy machine delays ticks, so this waits for one second in which it did not.
     EXPECT_TRUE(pageReaches(page.browser(), "Math.abs(times.at(-1) - times.at(-31) - 1000) < 150"));
+    testing::Test::RecordProperty(
+        "events_per_second", page.run("(30000 / (times.at(-1) - times.at(-31))).toFixed(1)").toString().toStdString());
+}
+
+TEST(Editor, TakesWhatTheDisplaysShowAlsoWhileThePageIsHidden) {
+    Processor processor;
+    processor.prepare();
+    const ScriptedEditor page{*processor};
+    page.run("window.heard = 0, __JUCE__.backend.addEventListener('tarnovelaComp', () => ++heard)");
+    const auto heard = [&] { return static_cast<int>(page.run("heard")); };
+    ASSERT_TRUE(runMessagesUntil([&] { return heard() > 0; }));
+
+    page.browser().setVisible(false);
+    const int heardWhileShown = heard();
+    processor->compEngine.publishedGrDb.offer(-6.0f);
+    processor->limiterEngine.minGain.offer(0.5f);
+    runMessagesFor(std::chrono::milliseconds{300});
+
+    EXPECT_EQ(heard(), heardWhileShown);
+    EXPECT_EQ(processor->compEngine.publishedGrDb.take(), 0.0f) << "taken by a tick, although nothing was sent";
+    EXPECT_EQ(processor->limiterEngine.minGain.take(), 1.0f);
+
+    page.browser().setVisible(true);
+    EXPECT_TRUE(runMessagesUntil([&] { return heard() > heardWhileShown; }));
 }
 
 TEST(Editor, KeepsTextOutsideAsciiInTheInterfaceStateAndInPresets) {

@@ -128,6 +128,8 @@ TEST_F(HostedEditor, TwoSideBySideEachMoveAndFollowTheirOwnParameters) {
 }
 
 TEST_F(HostedEditor, OpensAndClosesFiftyTimesAndLeavesNothingBehind) {
+    const juce::File log{"~/.config/TarnovelaPlugin/webview2.log"};
+    const juce::String logBefore = log.loadFileAsString();
     Track track;
     const auto openFor = [&](std::chrono::milliseconds time) {
         const EditorWindow window{track.plugin.instance()};
@@ -147,9 +149,18 @@ TEST_F(HostedEditor, OpensAndClosesFiftyTimesAndLeavesNothingBehind) {
         EXPECT_FALSE(webKitProcesses().empty());
     }
 
+    RecordProperty("descriptors_after_first_opening", descriptors);
+    RecordProperty("descriptors_after_52_openings", countOpenDescriptors());
     EXPECT_EQ(countOpenDescriptors(), descriptors);
     EXPECT_THAT(browserProcesses(), IsEmpty());
     EXPECT_TRUE(runMessagesUntil([] { return webKitProcesses().empty(); }));
+
+    // Every browser asks the plug-in for its environment, which logs its one attempt.
+    const juce::String attempt =
+        "hr=0x00000000 env=1 runtime=auto udf=" + juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                                      .getChildFile("TarnovelaPlugin_WebView2")
+                                                      .getFullPathName();
+    EXPECT_EQ(log.loadFileAsString(), logBefore + juce::String::repeatedString(attempt + "\r\n", 52));
 }
 
 TEST_F(HostedEditor, OutlivesAKilledBrowserAndOpensAgain) {
