@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DSP/Lanes.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -22,6 +24,14 @@ struct CrispyCurve {
 
     float operator()(float x) const noexcept {
         return satOdd(std::clamp(std::tanh(x) + bias, -1.0f, 1.0f), power) - offset;
+    }
+
+    /// The same, on four samples at once.
+    Float4 operator()(Float4 x) const noexcept {
+        const Float4 lowest = -1.0f, highest = 1.0f, exponent = power;
+        const Float4 shaped = xsimd::clip(xsimd::tanh(x) + bias, lowest, highest);
+        const Float4 magnitude = 1.0f - xsimd::pow(1.0f - xsimd::abs(shaped), exponent);
+        return xsimd::select(shaped > 0.0f, magnitude, -magnitude) - offset;
     }
 
     float power = 1.0f;

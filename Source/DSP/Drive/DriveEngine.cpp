@@ -8,9 +8,8 @@ constexpr float dcBlockerHz = 20.0f;
 /// Even the gentlest curve is a tanh, so below this amount it is faded out to leave 0 clean.
 constexpr float fullyWetAmount = 0.05f;
 
-constexpr int cleanLanesPerChannel = 2;
-constexpr int dryLane(int channel) noexcept { return cleanLanesPerChannel * channel; }
-constexpr int bandLane(int channel) noexcept { return dryLane(channel) + 1; }
+constexpr int bandLane(int channel) noexcept { return channel; }
+constexpr int dryLane(int channel) noexcept { return maxChannels + channel; }
 
 DriveSettings sanitise(const DriveSettings& requested) noexcept {
     constexpr DriveSettings defaults;
@@ -28,13 +27,13 @@ float fadedIn(float aligned, float driven, float on) noexcept {
 
 } // namespace
 
-DriveEngine::DriveEngine() { prepareOversamplers(); }
+DriveEngine::DriveEngine() { prepareOversampler(); }
 
 void DriveEngine::prepare(double rate, int maxBlockSize, int numChannels) {
     const double sampleRate = usableSampleRate(rate);
     chunkSize = std::max(1, maxBlockSize);
     channelCount = usableChannelCount(numChannels);
-    prepareOversamplers();
+    prepareOversampler();
     band.prepare(sampleRate, channelCount);
     for (auto& blocker : dcBlockers)
         blocker.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass(sampleRate, dcBlockerHz);
@@ -51,10 +50,11 @@ void DriveEngine::prepare(double rate, int maxBlockSize, int numChannels) {
     reset();
 }
 
-void DriveEngine::prepareOversamplers() {
-    saturated.prepare(channelCount, chunkSize);
-    clean.prepare(cleanLanesPerChannel * channelCount, chunkSize);
-    latencySamples.store(saturated.latencySamples());
+void DriveEngine::prepareOversampler() {
+    oversampler.prepare(chunkSize);
+    for (auto* buffer : {&bandAndInput, &saturated, &clean}) buffer->assign(chunkSize, 0.0f);
+    saturatedFast.assign(static_cast<std::size_t>(chunkSize) * FourLaneOversampler::factor, 0.0f);
+    latencySamples.store(oversampler.latencySamples());
 }
 
 void DriveEngine::reset() noexcept {
@@ -65,8 +65,7 @@ void DriveEngine::reset() noexcept {
 }
 
 void DriveEngine::resetFilters() noexcept {
-    saturated.reset();
-    clean.reset();
+    oversampler.reset();
     band.reset(applied.tone);
     for (auto& blocker : dcBlockers) blocker.reset();
     amount.setCurrentAndTargetValue(applied.amount);
@@ -127,8 +126,8 @@ void DriveEngine::delayInput(const Block& chunk, const Block& aligned) noexcept 
 void DriveEngine::computeControls(int numSamples) noexcept {
     for (int i = 0; i < numSamples; ++i) {
         const float drive = amount.getNextValue();
-        controls[i] = {.curve = CrispyCurve::at(drive),
-                       .compensation = compensation.compensationFor(drive),
+        shape.follow(drive, compensation);
+        controls[i] = {.shape = shape,
                        .wetGain = mix.getNextValue() * clampToUnit(drive / fullyWetAmount),
                        .on = onRamp.getNextValue()};
     }
@@ -137,23 +136,33 @@ void DriveEngine::computeControls(int numSamples) noexcept {
 void DriveEngine::splitBand(const Block& chunk) noexcept {
     for (int i = 0; i < chunk.numSamples; ++i) {
         band.advance();
+        std::array<float, floatLanes> lanes{};
         for (int channel = 0; channel < chunk.numChannels; ++channel) {
             const float x = chunk.at(channel, i);
-            clean.at(dryLane(channel), i) = x;
-            clean.at(bandLane(channel), i) = saturated.at(channel, i) = band.process(x, channel);
+            lanes[dryLane(channel)] = x;
+            lanes[bandLane(channel)] = band.process(x, channel);
         }
+        bandAndInput[i] = load4(lanes.data());
     }
 }
 
+/// Each sample's four fast samples are turned on their side, so that the curve works on four of them at once.
 void DriveEngine::saturate(int numChannels, int numSamples) noexcept {
-    clean.roundTrip(cleanLanesPerChannel * numChannels, numSamples, [](const auto&) {});
-    saturated.roundTrip(numChannels, numSamples, [&](const juce::dsp::AudioBlock<float>& fast) {
-        for (int channel = 0; channel < numChannels; ++channel) {
-            float* samples = fast.getChannelPointer(channel);
-            for (int i = 0; i < numSamples * OversampledBuffer::factor; ++i)
-                samples[i] = controls[i / OversampledBuffer::factor].curve(samples[i]);
-        }
-    });
+    constexpr int factor = FourLaneOversampler::factor;
+    const std::span<Float4> fast = oversampler.up({bandAndInput.data(), static_cast<std::size_t>(numSamples)});
+    for (int i = 0; i < numSamples; ++i) {
+        const CrispyCurve& curve = controls[i].shape.curve;
+        Float4* const group = &fast[static_cast<std::size_t>(i * factor)];
+        const auto lanes = transposed(group[0], group[1], group[2], group[3]);
+        const Float4 silent = 0.0f;
+        const Float4 left = curve(lanes[bandLane(0)]);
+        const Float4 right = numChannels > 1 ? curve(lanes[bandLane(1)]) : silent;
+        const auto driven = transposed(left, right, silent, silent);
+        std::copy(driven.begin(), driven.end(), &saturatedFast[static_cast<std::size_t>(i * factor)]);
+    }
+    const auto slow = static_cast<std::size_t>(numSamples);
+    oversampler.down(0, {saturatedFast.data(), slow * factor}, {saturated.data(), slow});
+    oversampler.down(1, fast, {clean.data(), slow});
 }
 
 void DriveEngine::mixInto(const Block& chunk, const Block& aligned) noexcept {
@@ -171,9 +180,11 @@ void DriveEngine::mixInto(const Block& chunk, const Block& aligned) noexcept {
 
 float DriveEngine::nextDriven(int channel, int index) noexcept {
     const Control& control = controls[index];
-    const float difference = control.compensation * saturated.at(channel, index) - clean.at(bandLane(channel), index);
+    const std::array<float, floatLanes> cleanLanes = lanesOf(clean[index]);
+    const float driven = lanesOf(saturated[index])[bandLane(channel)];
+    const float difference = control.shape.compensation * driven - cleanLanes[bandLane(channel)];
     const float added = dcBlockers[channel].processSample(difference);
-    const float dry = clean.at(dryLane(channel), index);
+    const float dry = cleanLanes[dryLane(channel)];
     return control.wetGain != 0.0f ? dry + added * control.wetGain : dry;
 }
 

@@ -5,7 +5,7 @@
 #include "DSP/Drive/CrispyCurve.h"
 #include "DSP/Drive/DriveBand.h"
 #include "DSP/Drive/DriveSettings.h"
-#include "DSP/Drive/OversampledBuffer.h"
+#include "DSP/Drive/FourLaneOversampler.h"
 #include "DSP/LevelMeter.h"
 #include "DSP/ScopeTap.h"
 
@@ -32,14 +32,27 @@ public:
     ScopeTap scope; ///< Its input is delayed to line up with its output.
 
 private:
-    struct Control {
+    /// The curve and its loudness, which only change with the amount.
+    struct Shape {
+        void follow(float drive, const DriveCompensation& compensations) noexcept {
+            if (drive == amount) return;
+            amount = drive;
+            curve = CrispyCurve::at(drive);
+            compensation = compensations.compensationFor(drive);
+        }
+
+        float amount = -1.0f;
         CrispyCurve curve;
         float compensation = 1.0f;
+    };
+
+    struct Control {
+        Shape shape;
         float wetGain = 0.0f;
         float on = 0.0f;
     };
 
-    void prepareOversamplers();
+    void prepareOversampler();
     void resetFilters() noexcept;
     void applySettings() noexcept;
     bool hasFadedOut() const noexcept;
@@ -58,12 +71,15 @@ private:
 
     DriveCompensation compensation;
     DriveBand band;
-    OversampledBuffer saturated;
-    OversampledBuffer clean; ///< The input and its band make the same trip unharmed, to get the same phase shift.
+    /// The band and the input go up together. The saturated band comes down one way; the band and the input come
+    /// down the other unharmed, to get the same phase shift.
+    FourLaneOversampler oversampler;
+    std::vector<Float4> bandAndInput, saturatedFast, saturated, clean;
     std::array<juce::dsp::IIR::Filter<float>, maxChannels> dcBlockers;
     std::array<DelayLine, maxChannels> alignmentDelays;
     juce::AudioBuffer<float> alignedDry;
     std::vector<Control> controls;
+    Shape shape;
     Ramp amount, mix, onRamp;
 };
 
