@@ -30,7 +30,8 @@ struct CrispyCurve {
     Float4 operator()(Float4 x) const noexcept {
         const Float4 lowest = -1.0f, highest = 1.0f, exponent = power;
         const Float4 shaped = xsimd::clip(xsimd::tanh(x) + bias, lowest, highest);
-        const Float4 magnitude = 1.0f - xsimd::pow(1.0f - xsimd::abs(shaped), exponent);
+        // The base lies in 0..1 and the exponent above 1, which spares the general power its special cases.
+        const Float4 magnitude = 1.0f - xsimd::exp(exponent * xsimd::log(1.0f - xsimd::abs(shaped)));
         return xsimd::select(shaped > 0.0f, magnitude, -magnitude) - offset;
     }
 
