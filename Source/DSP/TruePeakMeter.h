@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Lanes.h"
 #include "DSP/Math.h"
 
 #include <array>
@@ -25,14 +26,18 @@ public:
         writeIndex = 0;
     }
 
+    /// The four phases are worked out side by side, in the lanes of one vector.
     float measure(float x, int channel) noexcept {
-        history[channel][writeIndex] = x;
+        auto& ring = history[channel];
+        ring[writeIndex] = ring[writeIndex + ringSize] = x;
         if (mode == Mode::off) return std::abs(x);
 
-        float peak = 0.0f;
-        for (int phase = 0; phase < phaseCount; phase += mode == Mode::twoPhases ? 2 : 1)
-            peak = std::max(peak, std::abs(interpolate(phase, channel)));
-        return peak;
+        const float* newest = &ring[writeIndex + ringSize];
+        Float4 sum = 0.0f;
+        for (int k = 0; k < tapCount; ++k) sum += phaseTaps[k] * Float4(newest[-k]);
+        const auto [first, second, third, fourth] = lanesOf(xsimd::abs(sum * tapUnit));
+        const float evenPeak = std::max({0.0f, first, third});
+        return mode == Mode::twoPhases ? evenPeak : std::max({evenPeak, second, fourth});
     }
 
     /// Call once per sample, after all its channels.
@@ -52,13 +57,16 @@ private:
         {-68, 122, -218, 390, -838, 7964, 1125, -487, 272, -161, 90, 14},
     }};
 
-    float interpolate(int phase, int channel) const noexcept {
-        float sum = 0.0f;
-        for (int k = 0; k < tapCount; ++k) sum += taps[phase][k] * history[channel][(writeIndex - k) & historyMask];
-        return sum * tapUnit;
-    }
+    /// Each tap of all four phases, as one vector.
+    static inline const std::array<Float4, tapCount> phaseTaps = [] {
+        std::array<Float4, tapCount> columns;
+        for (int k = 0; k < tapCount; ++k) columns[k] = {taps[0][k], taps[1][k], taps[2][k], taps[3][k]};
+        return columns;
+    }();
 
-    std::array<std::array<float, historyMask + 1>, maxChannels> history{};
+    /// Every sample is written twice, a ring's length apart, so that the newest twelve always lie in a row.
+    static constexpr int ringSize = historyMask + 1;
+    std::array<std::array<float, 2 * ringSize>, maxChannels> history{};
     int writeIndex = 0;
 };
 
