@@ -11,6 +11,7 @@ public:
     void prepare(int maxLength) {
         ring.resize(std::max(maxLength + 1, 2));
         length = std::min(size() - 1, length);
+        perEntry = 1.0 / length;
         reset(1.0f);
     }
 
@@ -26,6 +27,7 @@ public:
         const int usableLength = std::clamp(newLength, 1, size() - 1);
         if (usableLength == length) return;
         length = usableLength;
+        perEntry = 1.0 / length;
         resum();
     }
 
@@ -35,7 +37,8 @@ public:
         sum -= entryBack(length);
         if (++index == size()) index = 0;
         if (--pushesUntilResum < 1) resum();
-        return static_cast<float>(sum / length);
+        // A multiplication keeps the division out of the chain from one average into the next.
+        return static_cast<float>(sum * perEntry);
     }
 
 private:
@@ -53,6 +56,7 @@ private:
 
     std::vector<float> ring = std::vector<float>(2, 1.0f);
     int length = 1;
+    double perEntry = 1.0;
     int index = 0;
     double sum = 1.0;
     int pushesUntilResum = resumInterval;
