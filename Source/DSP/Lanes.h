@@ -17,6 +17,9 @@ inline constexpr int floatLanes = 4;
 /// The length to give an array that is walked in whole vectors.
 constexpr int paddedToLanes(int count) noexcept { return (count + floatLanes - 1) / floatLanes * floatLanes; }
 
+/// What each lane becomes on a round trip through single precision.
+inline Double2 roundedToFloat(Double2 x) noexcept { return Double2{_mm_cvtps_pd(_mm_cvtpd_ps(x))}; }
+
 inline Float4 load4(const float* source) noexcept { return Float4::load_unaligned(source); }
 inline void store4(float* destination, Float4 values) noexcept { values.store_unaligned(destination); }
 

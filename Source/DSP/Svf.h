@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Lanes.h"
 #include "DSP/Math.h"
 
 #include <array>
@@ -95,6 +96,31 @@ struct Svf {
     double amplitude = 1.0; ///< 10^(gain in dB / 40); 1 is flat.
     double m0 = 1.0, m1 = 0.0, m2 = 0.0;
     SvfIntegrators integrators;
+};
+
+/// An `Svf` with both channels in the lanes of a vector, for a run in which its coefficients stay put. Its rounding is
+/// that of `Svf::tick`, channel by channel.
+struct StereoSvf {
+    explicit StereoSvf(const Svf& filter) noexcept
+        : a1(filter.integrators.a1), a2(filter.integrators.a2), a3(filter.integrators.a3), m0(filter.m0),
+          m1(filter.m1), m2(filter.m2), state1{Double2::load_unaligned(filter.integrators.ic1eq.data())},
+          state2{Double2::load_unaligned(filter.integrators.ic2eq.data())} {}
+
+    void storeStates(Svf& filter) const noexcept {
+        state1.store_unaligned(filter.integrators.ic1eq.data());
+        state2.store_unaligned(filter.integrators.ic2eq.data());
+    }
+
+    Double2 tick(Double2 x) noexcept {
+        const Double2 drive = x - state2;
+        const Double2 band = a1 * state1 + a2 * drive;
+        const Double2 low = state2 + a2 * state1 + a3 * drive;
+        state1 = 2.0 * band - state1;
+        state2 = 2.0 * low - state2;
+        return m0 * x + m1 * band + m2 * low;
+    }
+
+    Double2 a1, a2, a3, m0, m1, m2, state1, state2;
 };
 
 } // namespace tarnovela::dsp

@@ -129,9 +129,41 @@ void VocalEq::wake() noexcept {
     onRamp.setTargetValue(1.0f);
 }
 
+bool VocalEq::glides() const noexcept {
+    const auto bandGlides = [](const EqBand& band) {
+        return band.frequency.isSmoothing() || band.q.isSmoothing() || band.gainDb.isSmoothing();
+    };
+    return lowCut.frequency.isSmoothing() || lowCut.resonanceDb.isSmoothing() || std::ranges::any_of(bands, bandGlides);
+}
+
+/// All six sections at once on each frame, with both channels in the lanes of a vector. Each section's output is
+/// rounded to single precision, as it is when it goes back into the block.
+void VocalEq::filterStereoAtRest(const Block& block) noexcept {
+    auto& [low, mid, high, air] = bands;
+    std::array sections{StereoSvf{lowCut.first}, StereoSvf{lowCut.second}, StereoSvf{low.filter},
+                        StereoSvf{mid.filter}, StereoSvf{high.filter}, StereoSvf{air.filter}};
+    float* const left = block.channels[0];
+    float* const right = block.channels[1];
+    for (int i = 0; i < block.numSamples; ++i) {
+        Double2 x{double{left[i]}, double{right[i]}};
+        for (StereoSvf& section : sections) x = roundedToFloat(section.tick(x));
+        const auto [leftOut, rightOut] = lanesOf(x);
+        left[i] = static_cast<float>(leftOut);
+        right[i] = static_cast<float>(rightOut);
+    }
+
+    auto stored = sections.begin();
+    for (Svf* filter : {&lowCut.first, &lowCut.second, &low.filter, &mid.filter, &high.filter, &air.filter})
+        (stored++)->storeStates(*filter);
+}
+
 void VocalEq::filter(const Block& block) noexcept {
-    lowCut.process(block);
-    for (EqBand& band : bands) band.process(block);
+    if (block.numChannels == 2 && !glides()) {
+        filterStereoAtRest(block);
+    } else {
+        lowCut.process(block);
+        for (EqBand& band : bands) band.process(block);
+    }
 
     // One bad sample would circle in the filters for good. Wherever it came in, it has reached the last of them.
     if (!bands.back().filter.integrators.isFinite()) clearFilterStates();

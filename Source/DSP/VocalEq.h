@@ -48,6 +48,8 @@ private:
     void snapToTargets() noexcept;
     void clearFilterStates() noexcept;
     void wake() noexcept;
+    bool glides() const noexcept;
+    void filterStereoAtRest(const Block& block) noexcept;
     void filter(const Block& block) noexcept;
     void filterAndFade(const Block& block) noexcept;
 
