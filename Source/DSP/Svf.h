@@ -102,8 +102,8 @@ struct Svf {
 /// that of `Svf::tick`, channel by channel.
 struct StereoSvf {
     explicit StereoSvf(const Svf& filter) noexcept
-        : a1(filter.integrators.a1), a2(filter.integrators.a2), a3(filter.integrators.a3), m0(filter.m0),
-          m1(filter.m1), m2(filter.m2), state1{Double2::load_unaligned(filter.integrators.ic1eq.data())},
+        : a1(filter.integrators.a1), a2(filter.integrators.a2), a3(filter.integrators.a3), m0(filter.m0), m1(filter.m1),
+          m2(filter.m2), state1{Double2::load_unaligned(filter.integrators.ic1eq.data())},
           state2{Double2::load_unaligned(filter.integrators.ic2eq.data())} {}
 
     void storeStates(Svf& filter) const noexcept {

@@ -141,7 +141,7 @@ bool VocalEq::glides() const noexcept {
 void VocalEq::filterStereoAtRest(const Block& block) noexcept {
     auto& [low, mid, high, air] = bands;
     std::array sections{StereoSvf{lowCut.first}, StereoSvf{lowCut.second}, StereoSvf{low.filter},
-                        StereoSvf{mid.filter}, StereoSvf{high.filter}, StereoSvf{air.filter}};
+                        StereoSvf{mid.filter},   StereoSvf{high.filter},   StereoSvf{air.filter}};
     float* const left = block.channels[0];
     float* const right = block.channels[1];
     for (int i = 0; i < block.numSamples; ++i) {

@@ -1,5 +1,8 @@
 #include "DSP/Drive/DriveEngine.h"
+#include "DSP/Space/ReverbLanes.h"
 #include "RunThrough.h"
+
+#include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,66 @@ Signal drivenTone(const Settings& settings, double frequencyHz = toneHz) {
 
 double harmonicDbc(const Signal& signal, int harmonic, double frequencyHz = toneHz) {
     return toneDb(signal, harmonic * frequencyHz) - toneDb(signal, frequencyHz);
+}
+
+/// Four different signals up and back through the framework's oversampler: once untouched, and once with something
+/// done to them at the fast rate.
+TEST(Drive, OversamplesExactlyAsTheFrameworkDoes) {
+    constexpr int lanes = 4, blockSize = 100;
+    const Signal voice = speech(0.5);
+    const std::array<Signal, lanes> inputs{voice, scaled(delayed(voice, 7), 6.0), noise(-20.0, 0.5),
+                                           sine(9000, -3, 0.5)};
+    const auto squashed = [](float x) { return x / (1.0f + std::abs(x)); };
+
+    using Framework = juce::dsp::Oversampling<float>;
+    std::array<Framework, 2> frameworks{Framework{lanes, 2, Framework::filterHalfBandPolyphaseIIR, true, true},
+                                        Framework{lanes, 2, Framework::filterHalfBandPolyphaseIIR, true, true}};
+    for (Framework& framework : frameworks) framework.initProcessing(blockSize);
+    dsp::FourLaneOversampler ours;
+    ours.prepare(blockSize);
+    ASSERT_EQ(ours.latencySamples(), dsp::roundToInt(frameworks[0].getLatencyInSamples()));
+
+    std::array<juce::AudioBuffer<float>, 2> theirs{juce::AudioBuffer<float>{lanes, blockSize},
+                                                   juce::AudioBuffer<float>{lanes, blockSize}};
+    std::vector<dsp::Float4> slow(blockSize), fastSquashed(blockSize * 4);
+    std::array<std::vector<dsp::Float4>, 2> down{std::vector<dsp::Float4>(blockSize),
+                                                 std::vector<dsp::Float4>(blockSize)};
+    for (int start = 0; start + blockSize <= static_cast<int>(voice.size()); start += blockSize) {
+        for (int i = 0; i < blockSize; ++i) slow[i] = dsp::eachLane([&](int lane) { return inputs[lane][start + i]; });
+        const auto ourFast = ours.up(slow);
+        for (std::size_t i = 0; i < ourFast.size(); ++i)
+            fastSquashed[i] = dsp::eachLane([&](int lane) { return squashed(dsp::lanesOf(ourFast[i])[lane]); });
+        ours.down(0, fastSquashed, down[0]);
+        ours.down(1, ourFast, down[1]);
+
+        for (int way = 0; way < 2; ++way) {
+            for (int lane = 0; lane < lanes; ++lane) theirs[way].copyFrom(lane, 0, &inputs[lane][start], blockSize);
+            juce::dsp::AudioBlock<float> block{theirs[way]};
+            const auto fast = frameworks[way].processSamplesUp(block);
+            for (int lane = 0; way == 0 && lane < lanes; ++lane)
+                for (int i = 0; i < blockSize * 4; ++i) fast.setSample(lane, i, squashed(fast.getSample(lane, i)));
+            frameworks[way].processSamplesDown(block);
+
+            for (int i = 0; i < blockSize; ++i)
+                for (int lane = 0; lane < lanes; ++lane)
+                    ASSERT_EQ(dsp::lanesOf(down[way][i])[lane], theirs[way].getSample(lane, i))
+                        << "way " << way << ", lane " << lane << ", sample " << start + i;
+        }
+    }
+}
+
+TEST(Drive, CurveOnFourSamplesFollowsTheCurveOnOne) {
+    for (const float drive : {0.0f, 0.3f, 0.7f, 1.0f}) {
+        const auto curve = dsp::CrispyCurve::at(drive);
+        float largestError = 0.0f;
+        for (float x = -4.0f; x < 4.0f; x += 0.001f) {
+            const std::array<float, 4> inputs{x, -x, 0.5f * x, x * x};
+            const auto vector = dsp::lanesOf(curve(dsp::load4(inputs.data())));
+            for (int lane = 0; lane < 4; ++lane)
+                largestError = std::max(largestError, std::abs(vector[lane] - curve(inputs[lane])));
+        }
+        EXPECT_LT(largestError, 2e-6f) << drive;
+    }
 }
 
 TEST(Drive, IsSixSamplesLateWhetherOnOrOff) {

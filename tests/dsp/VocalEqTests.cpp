@@ -106,5 +106,22 @@ TEST(VocalEq, ForgetsASampleThatIsNotFinite) {
     EXPECT_EQ(runThrough(eq, noise(-6.0, 0.01)), runThrough(fresh, noise(-6.0, 0.01)));
 }
 
+/// Both channels go through the filters side by side while nothing glides, and one at a time otherwise.
+TEST(VocalEq, GivesEachChannelOfAStereoSignalWhatItGivesThatChannelAlone) {
+    const Signal voice = speech(1.0);
+    const Signal other = scaled(delayed(voice, 5), -4.0);
+    const Audio stereo = [&] {
+        Eq eq{busy};
+        return runThrough(eq, toAudio(voice, other));
+    }();
+    for (int channel = 0; channel < 2; ++channel) {
+        dsp::VocalEq eq;
+        eq.setSettings(busy);
+        eq.prepare(testRate, 256, 1);
+        EXPECT_EQ(channelOf(runThrough(eq, toAudio(channel == 0 ? voice : other, 1)), 0), channelOf(stereo, channel))
+            << channel;
+    }
+}
+
 } // namespace
 } // namespace tarnovela::test
