@@ -130,7 +130,8 @@ void DeEssDsp::onlyDelay(const Block& block) noexcept {
 
 void DeEssDsp::deEss(const Block& block) noexcept {
     float deepestReductionDb = 0.0f;
-    float highestLevelDb = displayFloorDb;
+    constexpr float unseen = -1.0f;
+    PerDeEssMode highestRatios{unseen, unseen, unseen};
     for (int i = 0; i < block.numSamples; ++i) {
         const PerDeEssMode weights = advanceControls();
         const auto reading = detector.next(block.frame(i), block.numChannels);
@@ -145,8 +146,14 @@ void DeEssDsp::deEss(const Block& block) noexcept {
         render(block, i, *reading, weights);
 
         deepestReductionDb = std::max(deepestReductionDb, reductionDb);
-        highestLevelDb = std::max(highestLevelDb, wanted.shownLevelDb);
+        float& highestRatio = highestRatios[wanted.shown.mode];
+        highestRatio = std::max(highestRatio, wanted.shown.ratio);
     }
+
+    float highestLevelDb = displayFloorDb;
+    for (int mode = 0; mode < DeEssSettings::modeCount; ++mode)
+        if (highestRatios[mode] != unseen)
+            highestLevelDb = std::max(highestLevelDb, DeEssGainComputer::shownLevelDb({mode, highestRatios[mode]}));
     gainReductionDb.offer(-deepestReductionDb);
     relativeLevelDb.offer(highestLevelDb);
 }

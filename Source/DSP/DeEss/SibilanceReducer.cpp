@@ -44,13 +44,24 @@ void DeEssGainComputer::prepare(double rate) noexcept {
 void DeEssGainComputer::configure(const DeEssSettings& newSettings) noexcept {
     settings = newSettings;
     releaseCoefficient = followCoefficient(settings.releaseMs * 0.001, sampleRate);
+
+    // A little below the foot of the knee, so that the rounding of the logarithm cannot matter.
+    constexpr double margin = 0.999;
+    for (int mode = 0; mode < DeEssSettings::modeCount; ++mode) {
+        const double kneeFootDb = settings.thresholdDb + modeCurves[mode].thresholdOffsetDb - kneeHalfWidthDb;
+        quietestReducedRatios[mode] = static_cast<float>(margin * std::pow(10.0, kneeFootDb / 10.0));
+    }
+}
+
+float DeEssGainComputer::shownLevelDb(const ShownLevel& shown) noexcept {
+    return BandReading{.ratio = shown.ratio}.relativeLevelDb() - modeCurves[shown.mode].thresholdOffsetDb;
 }
 
 DeEssGainComputer::Result DeEssGainComputer::next(const SibilanceDetector::Reading& reading, float sibilance,
                                                   const PerDeEssMode& weights) noexcept {
     const auto dominantMode = std::ranges::max_element(weights) - weights.begin();
     float wantedDb = 0.0f;
-    float shownLevelDb = displayFloorDb;
+    ShownLevel shown;
     for (int mode = 0; mode < DeEssSettings::modeCount; ++mode) {
         if (weights[mode] <= 0.0f) continue;
 
@@ -58,12 +69,12 @@ DeEssGainComputer::Result DeEssGainComputer::next(const SibilanceDetector::Readi
         const bool isBell = mode == DeEssSettings::bellMode;
         const BandReading& band = isBell ? reading.band : reading.high;
         const float weight = isBell ? weights[mode] : sibilance * weights[mode];
-        const float levelDb = band.relativeLevelDb();
-        if (band.power > faintestBandPower) wantedDb += weight * wantedReductionDb(mode, levelDb);
-        if (mode == dominantMode) shownLevelDb = levelDb - modeCurves[mode].thresholdOffsetDb;
+        if (band.power > faintestBandPower && band.ratio >= quietestReducedRatios[mode])
+            wantedDb += weight * wantedReductionDb(mode, band.relativeLevelDb());
+        if (mode == dominantMode) shown = {mode, band.ratio};
     }
     follow(wantedDb, weights[DeEssSettings::fullMode]);
-    return {envelopeDb, shownLevelDb};
+    return {envelopeDb, shown};
 }
 
 float DeEssGainComputer::wantedReductionDb(int mode, float relativeLevelDb) const noexcept {

@@ -11,10 +11,20 @@ using PerDeEssMode = std::array<float, DeEssSettings::modeCount>;
 /// Decides by how many decibels to reduce.
 class DeEssGainComputer {
 public:
+    /// The level of one frame for the display, left as a ratio: the display only wants the highest of a block in
+    /// decibels, and a logarithm for every sample would cost more than the rest of the detector.
+    struct ShownLevel {
+        int mode = 0;
+        float ratio = 0.0f;
+    };
+
     struct Result {
         float reductionDb;
-        float shownLevelDb; ///< The detector's level, on the scale of the threshold control.
+        ShownLevel shown;
     };
+
+    /// The detector's level, on the scale of the threshold control.
+    static float shownLevelDb(const ShownLevel& shown) noexcept;
 
     void prepare(double rate) noexcept;
     void configure(const DeEssSettings& newSettings) noexcept;
@@ -28,6 +38,7 @@ private:
     DeEssSettings settings;
     double sampleRate = defaultSampleRate;
     float attackCoefficient = 0.0f, fullAttackCoefficient = 0.0f, releaseCoefficient = 0.0f;
+    PerDeEssMode quietestReducedRatios{}; ///< Below these, a mode's curve is surely 0.
     float envelopeDb = 0.0f;
 };
 
