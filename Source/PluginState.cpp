@@ -1,6 +1,9 @@
 #include "Parsing/GuardedParsing.h"
 #include "PluginProcessor.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 const juce::Identifier TarnovelaAudioProcessor::stateTypeKey{"TARNOVELA"};
 
 namespace {
@@ -65,6 +68,15 @@ void replaceNonFiniteValues(juce::ValueTree& tree, const tarnovela::ParameterSta
     }
 }
 
+/// Such text is not XML, but the framework keeps both: a parameter would take one value and the next save write the
+/// other.
+bool namesAnAttributeTwice(const juce::ValueTree& tree) {
+    std::unordered_set<const char*> names;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (!names.insert(tree.getPropertyName(i).getCharPointer()).second) return true;
+    return std::any_of(tree.begin(), tree.end(), namesAnAttributeTwice);
+}
+
 /// A value tree has no place for text between elements, and the framework would make a nameless child of it.
 void dropTextElements(juce::XmlElement& element) {
     element.deleteAllTextElements();
@@ -89,6 +101,7 @@ void TarnovelaAudioProcessor::setStateInformation(const void* data, int sizeInBy
 
     dropTextElements(*xml);
     juce::ValueTree tree = juce::ValueTree::fromXml(*xml);
+    if (namesAnAttributeTwice(tree)) return;
     migrateDeEssMode(tree);
     migrateDose(tree);
     replaceNonFiniteValues(tree, apvts);

@@ -1,6 +1,7 @@
 #include "Parsing/GuardedParsing.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 namespace tarnovela {
@@ -8,9 +9,23 @@ namespace {
 
 constexpr auto notFound = std::string_view::npos;
 
+int leadingOnes(char byte) { return std::countl_one(static_cast<unsigned char>(byte)); }
+
+/// The framework's own check does not look at the bytes that a lead byte announces.
+bool hasWholeSequences(std::string_view text) {
+    constexpr int longestSequence = 4;
+    for (std::size_t i = 0; i < text.size();) {
+        const int length = leadingOnes(text[i++]);
+        if (length == 1 || length > longestSequence) return false;
+        for (int k = 1; k < length; ++k)
+            if (i == text.size() || leadingOnes(text[i++]) != 1) return false;
+    }
+    return true;
+}
+
 /// The framework steps over as many bytes as a lead byte announces, also past a quote or the end of the text.
 bool isUtf8(std::string_view text) {
-    return juce::CharPointer_UTF8::isValidString(text.data(), static_cast<int>(text.size()));
+    return hasWholeSequences(text) && juce::CharPointer_UTF8::isValidString(text.data(), static_cast<int>(text.size()));
 }
 
 bool isShallowJson(std::string_view text) {

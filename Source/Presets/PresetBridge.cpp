@@ -25,7 +25,7 @@ constexpr juce::int64 maxFileBytes = 1024 * 1024;
 bool isSound(const juce::var& sound) { return isJsonObject(sound["mods"]); }
 
 juce::String cleanCategory(const juce::String& category) {
-    return category.trim().toUpperCase().substring(0, maxCategoryLength);
+    return category.trim().toUpperCase().substring(0, maxCategoryLength).trimEnd();
 }
 
 /// Windows takes these for devices, whatever extension follows.

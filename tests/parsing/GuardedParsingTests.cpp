@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tarnovela::test {
 namespace {
 
@@ -41,6 +43,21 @@ TEST(GuardedXml, RefusesDeepNestingHoweverItIsDisguised) {
     for (const char* level : {"<a>", "<a x=\"</a>\">", "<a x='/>'>", "<a><!--</a>-->", "<a><![CDATA[</a>]]>",
                               "<a><?x </a>?>", "<a <!--/>-->>", "<a x=\"&y\"/>;\">", "<a x=\"\xC2\"/>\">"})
         EXPECT_EQ(parseGuardedXml(repeated(level, stackBreakingDepth)), nullptr) << level;
+}
+
+TEST(GuardedParsing, RefusesALeadByteWithoutItsFollowingBytes) {
+    // The framework would step over the '>' and then past the end of the text.
+    EXPECT_EQ(parseGuardedXml("<a><b></\xDA>"), nullptr);
+    EXPECT_EQ(parseGuardedXml("<a t='\xE2\x82'/>"), nullptr);
+    EXPECT_TRUE(parseGuardedJson(juce::String::createStringFromData("[\"\xF0\x9F\x8E\"]", 7)).isVoid());
+    EXPECT_NE(parseGuardedXml("<a t='\xE2\x82\xAC'/>"), nullptr);
+}
+
+TEST(GuardedJson, ReadsNumbersWithTooManyDigitsForTheirTypeAsTheyAre) {
+    const juce::var numbers = parseGuardedJson("[99999999999999999999, -99999999999999999999, 1e4294967297]");
+    EXPECT_DOUBLE_EQ(numbers[0], 1e20);
+    EXPECT_DOUBLE_EQ(numbers[1], -1e20);
+    EXPECT_EQ(static_cast<double>(numbers[2]), std::numeric_limits<double>::infinity());
 }
 
 TEST(GuardedXml, RefusesEntitiesThatExpandWithoutEnd) {

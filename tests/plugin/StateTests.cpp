@@ -113,8 +113,8 @@ TEST(State, ADamagedBlockChangesNothing) {
          const juce::MemoryBlock& block :
          {juce::MemoryBlock{}, juce::MemoryBlock{before.getData(), 8}, juce::MemoryBlock{before.getData(), 500},
           blockOf(whole, 0x12345678), blockOf(whole, 0x21324356, 0), blockOf(whole, 0x21324356, -1),
-          blockOf(whole.replace("TARNOVELA", "OTHER")), blockOf("not XML"), blockOf(nested(100)),
-          blockOf(nested(500000))}) {
+          blockOf(whole.replace("TARNOVELA", "OTHER")), blockOf("not XML"),
+          blockOf(whole.replace("value=", "value='3' value=")), blockOf(nested(100)), blockOf(nested(500000))}) {
         load(processor, block);
         EXPECT_EQ(save(processor), before) << "block " << index;
         ++index;
