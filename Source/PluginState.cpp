@@ -68,8 +68,8 @@ void replaceNonFiniteValues(juce::ValueTree& tree, const tarnovela::ParameterSta
     }
 }
 
-/// Such text is not XML, but the framework keeps both: a parameter would take one value and the next save write the
-/// other.
+/// An element that names an attribute twice is not XML, yet the framework keeps both: a parameter would take one value
+/// and the next save write the other.
 bool namesAnAttributeTwice(const juce::ValueTree& tree) {
     std::unordered_set<const char*> names;
     for (int i = 0; i < tree.getNumProperties(); ++i)

@@ -53,11 +53,12 @@ TEST(GuardedParsing, RefusesALeadByteWithoutItsFollowingBytes) {
     EXPECT_NE(parseGuardedXml("<a t='\xE2\x82\xAC'/>"), nullptr);
 }
 
-TEST(GuardedJson, ReadsNumbersWithTooManyDigitsForTheirTypeAsTheyAre) {
+TEST(GuardedJson, ReadsEveryNumberAsWrittenOrNotAtAll) {
     const juce::var numbers = parseGuardedJson("[99999999999999999999, -99999999999999999999, 1e4294967297]");
     EXPECT_DOUBLE_EQ(numbers[0], 1e20);
     EXPECT_DOUBLE_EQ(numbers[1], -1e20);
     EXPECT_EQ(static_cast<double>(numbers[2]), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(parseGuardedJson("[-\"]").isVoid());
 }
 
 TEST(GuardedXml, RefusesEntitiesThatExpandWithoutEnd) {
