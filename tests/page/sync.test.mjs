@@ -160,9 +160,11 @@ test("whatever a preset holds, the page keeps drawing and sends only legal value
   }
 });
 
+const BASE_MACROS = { tune: 0.65, tone: 0.6, space: 0.4, air: 0.55 };
+
 test("a damaged interface state or mark leaves the defaults, and an old slot loads at the neutral dose", async (t) => {
   const oldSlot = { dose: 0.9, mods: { DRIVE: { v: [0.8, 0.5, 1, 0.3] } } };
-  for (const [uiText, mark, title, slotB] of [
+  for (const [uiText, mark, title, slotB, macrosFromMark = {}] of [
     ["{not json", "text", "No.01 Chorus Drip", { g_dose: 20 }],
     [
       JSON.stringify({ slot: "C", slots: { B: 4 }, size: 40, anim: "no" }),
@@ -172,9 +174,10 @@ test("a damaged interface state or mark leaves the defaults, and an old slot loa
     ],
     [
       JSON.stringify({ slots: { B: oldSlot } }),
-      { idx: 2, name: "Lumo", m: { air: "x" } },
+      { idx: 2, name: "Lumo", m: { air: "x", tone: 7, space: null, tune: 0.3 } },
       "No.03 Lumo",
       { g_dose: 50, drive_amount: 80 },
+      { tune: 0.3, tone: 1 },
     ],
   ]) {
     const editor = await openEditor(t, {
@@ -185,6 +188,7 @@ test("a damaged interface state or mark leaves the defaults, and an old slot loa
     await editor.assertValues(slotB);
     const { slot, slots, size, anim } = JSON.parse((await editor.project()).uiText);
     assert.deepEqual([slot, size, anim, slots.B.mods.DRIVE.v.length, slots.B.m.air], ["B", 1, true, 3, 0.55]);
+    assert.deepEqual(slots.A.m, { ...BASE_MACROS, ...macrosFromMark }, "the macros kept in the mark");
   }
 });
 
