@@ -98,8 +98,10 @@ private:
 
     void shoot(const juce::String& name) {
         runMessagesFor(settlingTime);
-        // A pause between two words would leave the displays empty.
-        editor.reaches("formantFeed.track.latest.input.peakDb > -20 || document.querySelector('.bypassed')");
+        // A pause between two words would leave the displays empty, and the start of one the oscilloscope.
+        editor.reaches("document.querySelector('.bypassed') || formantFeed.track.latest.input.peakDb > -20 && "
+                       "(!document.querySelector('[data-tab=DRIVE] .led[aria-pressed=true]') || "
+                       "driveFeed.track.inputWave.some(x => Math.abs(x) > 0.1))");
         capture(name);
     }
 
