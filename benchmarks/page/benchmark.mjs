@@ -90,6 +90,8 @@ async function watchHeap(page) {
   for (let minute = -1; minute < heapMinutes; minute++) {
     for (const [, tab, button] of VIEWS) await Promise.all([show(page, tab, button), pause(60000 / VIEWS.length)]);
     await show(page, "HOME");
+    // The stand-in keeps a log of all that the page sends, which is no part of the page's heap.
+    await page.evaluate("plugin.heard.length = 0");
     await session.send("HeapProfiler.collectGarbage");
     const { usedSize } = await session.send("Runtime.getHeapUsage");
     const { nodes, jsEventListeners } = await session.send("Memory.getDOMCounters");

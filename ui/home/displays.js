@@ -46,9 +46,14 @@ class Goniometer {
   }
 }
 
-/** An ornament that moves with the output level; it analyses nothing. @param {Plot} screen @param {Levels} levels @param {number} seconds */
+const SPECTRUM_INSETS = { left: 16, right: 16, bottom: 24 };
+/** Where the ruler's "2k" stands, in percent of the bars' width. */
+const SPECTRUM_2K_PERCENT = point(100 * (AUDIBLE_HZ.unreal(2000) - 0.05), 1);
+
+/** An ornament that moves with the output level; it analyses nothing. Its ruler is in the markup.
+ * @param {Plot} screen @param {Levels} levels @param {number} seconds */
 function drawHomeSpectrum(screen, levels, seconds) {
-  const plot = screen.inset({ left: 16, right: 16, bottom: 24 });
+  const plot = screen.inset(SPECTRUM_INSETS);
   const bars = times(SPECTRUM_BARS, (i) => {
     const u = (i + 0.5) / SPECTRUM_BARS;
     const outline = 0.25 + 0.75 * Math.exp(-7 * (u - 0.25) ** 2);
@@ -60,6 +65,4 @@ function drawHomeSpectrum(screen, levels, seconds) {
     bars.map(([u, , top]) => [u, top - 0.03, top]),
     { color: LIGHT.white, alpha: 0.9, width: 4 },
   );
-  plot.caption("2k", AUDIBLE_HZ.unreal(2000) - 0.05);
-  plot.caption("20k Hz", 1);
 }

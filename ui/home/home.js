@@ -72,6 +72,7 @@ function homeView(app) {
     status: homeStatus(state),
     classes: classes({ critical, bypassed: !on }),
     dial: [knobView(app, GLOBAL.dose, { large: true })],
+    twoKilohertz: SPECTRUM_2K_PERCENT,
     ticks: times(DOSE_TICKS + 1, (tick) => doseTickView(tick, p.dose)),
     dose: point(100 * p.dose),
     doseState: DOSE_STATES.find(({ below }) => p.dose < below),
