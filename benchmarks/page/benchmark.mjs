@@ -8,6 +8,7 @@ import { launchChromium, serveFiles } from "../../tests/page/support/chromium.mj
 const FRAME_BUDGET_MS = 4;
 /** Compiled code and the browser's own caches still settle by about this much. */
 const HEAP_ALLOWANCE_KB = 256;
+const HEAP_READINGS = 5;
 const WARM_UP_MS = 1500;
 const MEASURE_MS = 6000;
 const heapMinutes = Number(process.argv[2] ?? 5);
@@ -83,6 +84,17 @@ async function measureView(page, [, tab, button]) {
   };
 }
 
+/** Events go on arriving while the heap is weighed, and what they have just made adds up to a megabyte to a single
+ * reading. What stays through several collections is what the page holds. */
+async function retainedHeap(session) {
+  const sizes = [];
+  for (let reading = 0; reading < HEAP_READINGS; reading++) {
+    await session.send("HeapProfiler.collectGarbage");
+    sizes.push((await session.send("Runtime.getHeapUsage")).usedSize);
+  }
+  return Math.min(...sizes);
+}
+
 /** Goes round the views, and weighs the heap on the home screen after each minute. */
 async function watchHeap(page) {
   const session = await page.context().newCDPSession(page);
@@ -92,10 +104,9 @@ async function watchHeap(page) {
     await show(page, "HOME");
     // The stand-in keeps a log of all that the page sends, which is no part of the page's heap.
     await page.evaluate("plugin.heard.length = 0");
-    await session.send("HeapProfiler.collectGarbage");
-    const { usedSize } = await session.send("Runtime.getHeapUsage");
+    const heapKb = Math.round((await retainedHeap(session)) / 1024);
     const { nodes, jsEventListeners } = await session.send("Memory.getDOMCounters");
-    readings.push({ heapKb: Math.round(usedSize / 1024), nodes, listeners: jsEventListeners });
+    readings.push({ heapKb, nodes, listeners: jsEventListeners });
   }
   return readings;
 }

@@ -11,7 +11,9 @@ const shadesThrough = (stops) =>
   times(SHADE_COUNT, (shade) => {
     const position = (shade / SHADE_COUNT) * (stops.length - 1);
     const [from, to] = stops.slice(Math.floor(position));
-    return `rgb(${from.map((channel, i) => Math.round(lerp(channel, to[i], wrap(position))))})`;
+    // A canvas reads a colour from its text at every face, and reads "#rrggbb" the fastest.
+    const channels = from.map((channel, i) => Math.round(lerp(channel, to[i], wrap(position))));
+    return `#${channels.map((channel) => channel.toString(16).padStart(2, "0")).join("")}`;
   });
 
 const MATERIALS = {
