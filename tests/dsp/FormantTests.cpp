@@ -4,6 +4,7 @@
 #include "support/Singing.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 namespace tarnovela::test {
 namespace {

@@ -2,8 +2,6 @@
 
 #include "DSP/PeakFit.h"
 
-#include <bit>
-
 namespace tarnovela::dsp {
 namespace {
 
@@ -46,8 +44,8 @@ float lifterWeight(int quefrency, double cutoff) noexcept {
 void CepstralEnvelope::prepare(int frameSize, double rate) {
     size = frameSize;
     sampleRate = usableSampleRate(rate);
-    fft.emplace(std::countr_zero(static_cast<unsigned>(size)));
-    work.assign(2 * size, 0.0f);
+    fft.prepare(size);
+    work.assign(size + 2, 0.0f);
     for (auto* values : {&logSpectrum, &iterationInput, &lifter}) values->assign(bins(), 0.0f);
     reset();
 }
@@ -84,7 +82,7 @@ void CepstralEnvelope::takeLogarithm(std::span<const float> power) noexcept {
 void CepstralEnvelope::computeCepstrum(std::span<const float> logPower) noexcept {
     std::fill(work.begin(), work.end(), 0.0f);
     for (int k = 0; k < bins(); ++k) work[2 * k] = logPower[k];
-    fft->performRealOnlyInverseTransform(work.data());
+    fft.inverse(work.data());
 }
 
 /// The period in samples, from the peak that evenly spaced harmonics leave in the cepstrum; 0 when there is none.
@@ -119,8 +117,7 @@ void CepstralEnvelope::updateLifter(double periodSamples) noexcept {
 
 void CepstralEnvelope::smoothInto(std::span<float> envelope) noexcept {
     for (int n = 0; n < size; ++n) work[n] *= lifter[std::min(n, size - n)];
-    std::fill(work.begin() + size, work.end(), 0.0f);
-    fft->performRealOnlyForwardTransform(work.data(), true);
+    fft.forward(work.data());
     for (int k = 0; k < bins(); ++k) envelope[k] = work[2 * k];
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "DSP/Math.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "DSP/RealFft.h"
 
 #include <optional>
 #include <span>
@@ -33,7 +32,7 @@ private:
 
     int size = 0;
     double sampleRate = defaultSampleRate;
-    std::optional<juce::dsp::FFT> fft;
+    RealFft fft;
     std::vector<float> work; ///< Holds the cepstrum between the two transforms.
     std::vector<float> logSpectrum, iterationInput, lifter;
     std::optional<double> lifterQuefrency; ///< In samples.

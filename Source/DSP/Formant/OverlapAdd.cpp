@@ -6,11 +6,11 @@ namespace tarnovela::dsp {
 
 void OverlapAdd::prepare(int frameSize) {
     size = frameSize;
-    fft.emplace(std::countr_zero(static_cast<unsigned>(size)));
+    fft.prepare(size);
     for (Channel& channel : channels) {
         channel.inputRing.prepare(size);
         channel.outputRing.prepare(size);
-        channel.frame.assign(2 * size, 0.0f);
+        channel.frame.assign(size + 2, 0.0f);
     }
 
     makeHannWindow(analysisWindow, size);
@@ -43,7 +43,7 @@ double OverlapAdd::cutFrames(int numChannels) noexcept {
 void OverlapAdd::toSpectra(std::span<float> power) noexcept {
     std::fill(power.begin(), power.end(), 0.0f);
     for (Channel& channel : framedChannels()) {
-        fft->performRealOnlyForwardTransform(channel.frame.data(), true);
+        fft.forward(channel.frame.data());
         for (std::size_t k = 0; k < power.size(); ++k) {
             const float re = channel.frame[2 * k], im = channel.frame[2 * k + 1];
             power[k] += (re * re + im * im) / static_cast<float>(framedCount);
@@ -58,7 +58,7 @@ bool OverlapAdd::fromSpectra(std::span<const float> gain) noexcept {
             frame[2 * k] *= gain[k];
             frame[2 * k + 1] *= gain[k];
         }
-        fft->performRealOnlyInverseTransform(frame.data());
+        fft.inverse(frame.data());
         if (!std::all_of(frame.begin(), frame.begin() + size, [](float x) { return std::isfinite(x); })) return false;
     }
     return true;

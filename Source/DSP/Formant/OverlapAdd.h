@@ -1,12 +1,11 @@
 #pragma once
 
 #include "DSP/Math.h"
+#include "DSP/RealFft.h"
 #include "DSP/SampleRing.h"
 
-#include <juce_dsp/juce_dsp.h>
-
-#include <optional>
 #include <span>
+#include <utility>
 
 namespace tarnovela::dsp {
 
@@ -47,13 +46,13 @@ public:
 private:
     struct Channel {
         SampleRing inputRing, outputRing;
-        std::vector<float> frame; ///< Twice the frame size, for the transform.
+        std::vector<float> frame; ///< The frame, or its spectrum.
     };
 
     std::span<Channel> framedChannels() noexcept { return std::span{channels}.first(framedCount); }
 
     int size = 0;
-    std::optional<juce::dsp::FFT> fft;
+    RealFft fft;
     std::vector<float> analysisWindow, synthesisWindow;
     std::array<Channel, maxChannels> channels;
     int framedCount = 0;

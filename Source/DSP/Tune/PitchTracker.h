@@ -7,6 +7,8 @@
 #include "DSP/Tune/PitchHistory.h"
 #include "DSP/Tune/YinDetector.h"
 
+#include <juce_core/juce_core.h>
+
 namespace tarnovela::dsp {
 
 /// One point of the editor's pitch display. Pitches are semitones on the MIDI scale.

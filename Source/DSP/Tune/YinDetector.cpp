@@ -3,8 +3,6 @@
 #include "DSP/Math.h"
 #include "DSP/PeakFit.h"
 
-#include <bit>
-
 namespace tarnovela::dsp {
 namespace {
 
@@ -22,12 +20,10 @@ void YinDetector::prepare(int newWindowLength, int newMaxLag) {
     windowLength = std::max(shortestLength, newWindowLength);
     longestLag = std::max(shortestLength, newMaxLag);
 
-    const unsigned fftSize = std::bit_ceil(static_cast<unsigned>(inputLength()));
-    fft.emplace(std::countr_zero(fftSize));
-    fftIn.assign(fftSize, {});
-    fftOut.assign(fftSize, {});
+    fft.prepare(inputLength());
     frame.assign(inputLength(), 0.0f);
-    work.assign(2 * fftSize, 0.0f);
+    windowSpectrum.assign(fft.size() + 2, 0.0f);
+    work.assign(fft.size() + 2, 0.0f);
     energy.assign(inputLength() + 1, 0.0);
     diff.assign(longestLag + 1, 0.0);
     cmnd.assign(longestLag + 1, 1.0f);
@@ -39,7 +35,7 @@ void YinDetector::prepare(int newWindowLength, int newMaxLag) {
 
 YinResult YinDetector::search(const float* x, int limit, float minLag, float maxLag, float threshold,
                               float previousPeriod) noexcept {
-    if (!fft) return {};
+    if (fft.size() == 0) return {};
 
     const int window = limit > 0 ? std::min(limit, windowLength) : windowLength;
     loadFrame(x);
@@ -88,22 +84,22 @@ void YinDetector::loadFrame(const float* x) noexcept {
     for (int i = 0; i < inputLength(); ++i) energy[i + 1] = energy[i] + static_cast<double>(frame[i]) * frame[i];
 }
 
-/// Two real signals share one complex transform, as its real and its imaginary part.
+/// The first `lengthA` samples of the frame against its first `lengthB`, through the product of their spectra.
 void YinDetector::crossCorrelate(int lengthA, int lengthB) noexcept {
-    const int size = fft->getSize();
-    for (int n = 0; n < size; ++n) fftIn[n] = {n < lengthA ? frame[n] : 0.0f, n < lengthB ? frame[n] : 0.0f};
-    fft->perform(fftIn.data(), fftOut.data(), false);
-
-    std::fill(work.begin(), work.end(), 0.0f);
-    for (int k = 0; k <= size / 2; ++k) {
-        const std::complex<float> mirrored = std::conj(fftOut[(size - k) % size]);
-        const std::complex<float> a = (fftOut[k] + mirrored) * 0.5f;
-        const std::complex<float> b = (fftOut[k] - mirrored) * std::complex{0.0f, -0.5f};
-        const std::complex<float> product = b * std::conj(a);
-        work[2 * k] = product.real();
-        work[2 * k + 1] = product.imag();
+    for (int n = 0; n < fft.size(); ++n) {
+        windowSpectrum[n] = n < lengthA ? frame[n] : 0.0f;
+        work[n] = n < lengthB ? frame[n] : 0.0f;
     }
-    fft->performRealOnlyInverseTransform(work.data());
+    fft.forward(windowSpectrum.data());
+    fft.forward(work.data());
+
+    for (int k = 0; k <= fft.size() / 2; ++k) {
+        const float aRe = windowSpectrum[2 * k], aIm = windowSpectrum[2 * k + 1];
+        const float bRe = work[2 * k], bIm = work[2 * k + 1];
+        work[2 * k] = bRe * aRe + bIm * aIm;
+        work[2 * k + 1] = bIm * aRe - bRe * aIm;
+    }
+    fft.inverse(work.data());
 }
 
 void YinDetector::computeDifference(int window, int lastLag) noexcept {

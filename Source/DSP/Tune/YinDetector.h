@@ -1,9 +1,7 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "DSP/RealFft.h"
 
-#include <complex>
-#include <optional>
 #include <vector>
 
 namespace tarnovela::dsp {
@@ -48,14 +46,14 @@ private:
     int lengthenedToPrevious(int tau, const Query& query) const noexcept;
 
     int windowLength = 0, longestLag = 0;
-    std::optional<juce::dsp::FFT> fft;
-    float scale = 1.0f; ///< Undoes whatever gain the transforms have on this platform.
-    std::vector<std::complex<float>> fftIn, fftOut;
-    std::vector<float> frame;   ///< The input, newest sample first.
-    std::vector<float> work;    ///< Ends up as the cross-correlation.
-    std::vector<double> energy; ///< Running sums of the frame's squares.
-    std::vector<double> diff;   ///< The squared difference between the window and itself, by lag.
-    std::vector<float> cmnd;    ///< `diff` over its own cumulative mean.
+    RealFft fft;
+    float scale = 1.0f;                ///< Undoes whatever gain the transforms have.
+    std::vector<float> frame;          ///< The input, newest sample first.
+    std::vector<float> windowSpectrum; ///< Of the compared window.
+    std::vector<float> work;           ///< Ends up as the cross-correlation.
+    std::vector<double> energy;        ///< Running sums of the frame's squares.
+    std::vector<double> diff;          ///< The squared difference between the window and itself, by lag.
+    std::vector<float> cmnd;           ///< `diff` over its own cumulative mean.
 };
 
 } // namespace tarnovela::dsp
