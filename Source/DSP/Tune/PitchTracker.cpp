@@ -15,7 +15,6 @@ constexpr std::array voiceRanges{
 };
 
 constexpr float highestYinThreshold = 0.15f;
-constexpr int widestRefinement = 12;
 
 // A voice that has begun may grow quieter and rougher than it had to be at its start, and rougher still while it
 // holds its pitch.
@@ -102,8 +101,9 @@ PitchTracker::Measurement PitchTracker::measure(const float* decimated, const fl
     Measurement heard{found.period * decimation, found.aperiodicity, found.level, sizes.decimation * window};
     if (heard.period > 0.0f && sizes.decimation > 1) {
         const int room = sizes.windowLength - sizes.maxLag - (AnalysisGeometry::refinementMargin - 1);
-        heard.period = YinDetector::refineFullRate(fullRate, sizes.windowLength, std::min(room, heard.windowSamples),
-                                                   heard.period, std::min(sizes.decimation + 2, widestRefinement));
+        heard.period =
+            YinDetector::refineFullRate(fullRate, sizes.windowLength, std::min(room, heard.windowSamples), heard.period,
+                                        std::min(sizes.decimation + 2, YinDetector::widestRefinement));
     }
     return heard;
 }

@@ -32,7 +32,8 @@ void TuneEngine::prepare(double rate, int /*maxBlockSize*/, int channels) {
     decimatedBlock.assign(tracker.decimatedLength(), 0.0f);
     fullRateBlock.assign(geometry.windowLength, 0.0f);
     input.prepare(sampleRate,
-                  tracker.samplesNeeded() + shifterReachSamples(geometry) + GrainShifter::latencyFor(geometry));
+                  tracker.samplesNeeded() + shifterReachSamples(geometry) + GrainShifter::latencyFor(geometry),
+                  geometry.decimation);
 
     onRamp.setDuration(onRampSeconds, sampleRate);
     mixRamp.setDuration(mixRampSeconds, sampleRate);
@@ -172,8 +173,8 @@ void TuneEngine::analyseIfDue() noexcept {
     const AnalysisGeometry& geometry = tracker.geometry();
     if (input.sampleCounter % geometry.hop != 0 || input.sampleCounter < tracker.samplesNeeded()) return;
 
-    input.copyLatest(decimatedBlock, geometry.decimation);
-    input.copyLatest(fullRateBlock, 1);
+    input.copyLatestMeans(decimatedBlock);
+    input.copyLatest(fullRateBlock);
     tracker.analyse(decimatedBlock.data(), fullRateBlock.data(), input.sampleCounter);
 }
 

@@ -12,8 +12,9 @@ float poleAt(double frequencyHz, double sampleRate) noexcept {
 
 } // namespace
 
-void TuneInput::prepare(double sampleRate, int minimumLength) {
+void TuneInput::prepare(double sampleRate, int minimumLength, int decimation) {
     for (SampleRing& ring : inputRings) ring.prepare(minimumLength);
+    means.prepare(minimumLength, decimation);
     analysisRing.prepare(minimumLength);
     lowpassRing.prepare(minimumLength);
     rumbleFilter.pole = poleAt(rumbleCutoffHz, sampleRate);
@@ -24,6 +25,7 @@ void TuneInput::reset() noexcept {
     for (SampleRing& ring : inputRings) ring.clear();
     analysisRing.clear();
     lowpassRing.clear();
+    means.reset();
     rumbleFilter = {.pole = rumbleFilter.pole};
     lowPass = {.pole = lowPass.pole};
     sampleCounter = 0;
@@ -39,16 +41,39 @@ void TuneInput::push(std::span<const float> samples) noexcept {
     const float mono = rumbleFilter.next(sum / static_cast<float>(samples.size()));
     analysisRing[sampleCounter] = mono;
     lowpassRing[sampleCounter] = lowPass.next(mono);
-    ++sampleCounter;
+    means.follow(analysisRing, ++sampleCounter);
 }
 
-void TuneInput::copyLatest(std::span<float> block, int decimation) const noexcept {
-    std::int64_t position = sampleCounter - std::ssize(block) * decimation;
-    for (float& value : block) {
-        float sum = 0.0f;
-        for (int i = 0; i < decimation; ++i) sum += analysisRing[position++];
-        value = sum / static_cast<float>(decimation);
-    }
+void TuneInput::copyLatest(std::span<float> block) const noexcept {
+    std::int64_t position = sampleCounter - std::ssize(block);
+    for (float& value : block) value = analysisRing[position++];
+}
+
+void TuneInput::copyLatestMeans(std::span<float> block) const noexcept {
+    std::int64_t position = means.count - std::ssize(block);
+    for (float& value : block) value = means.ring[position++];
+}
+
+void TuneInput::Means::prepare(int minimumLength, int newDecimation) {
+    ring.prepare(minimumLength);
+    decimation = std::max(1, newDecimation);
+    reset();
+}
+
+void TuneInput::Means::reset() noexcept {
+    ring.clear();
+    count = 0;
+    samplesToGo = decimation;
+}
+
+void TuneInput::Means::follow(const SampleRing& analysis, std::int64_t sampleCounter) noexcept {
+    if (--samplesToGo > 0) return;
+
+    float sum = 0.0f;
+    for (std::int64_t position = sampleCounter - decimation; position < sampleCounter; ++position)
+        sum += analysis[position];
+    ring[count++] = sum / static_cast<float>(decimation);
+    samplesToGo = decimation;
 }
 
 } // namespace tarnovela::dsp

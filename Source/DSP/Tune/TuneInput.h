@@ -12,7 +12,8 @@ namespace tarnovela::dsp {
 /// `sampleCounter`.
 class TuneInput {
 public:
-    void prepare(double sampleRate, int minimumLength);
+    /// The analysis also reads the input as means of `decimation` samples.
+    void prepare(double sampleRate, int minimumLength, int decimation);
     void reset() noexcept;
 
     /// A sample that is not finite is taken as 0.
@@ -29,8 +30,12 @@ public:
         return inputRings[channel].readCubic(std::min(position, static_cast<double>(sampleCounter - 3)));
     }
 
-    /// Fills `block` with the end of `analysisRing`, each value the mean of `decimation` samples.
-    void copyLatest(std::span<float> block, int decimation) const noexcept;
+    /// Fills `block` with the end of `analysisRing`.
+    void copyLatest(std::span<float> block) const noexcept;
+
+    /// Fills `block` with the latest means of `analysisRing`, the last of which ends with the newest sample when the
+    /// sample counter is a multiple of the decimation.
+    void copyLatestMeans(std::span<float> block) const noexcept;
 
     std::int64_t sampleCounter = 0; ///< Samples taken since the reset.
     SampleRing analysisRing;        ///< Mono, without rumble.
@@ -56,7 +61,19 @@ private:
         float pole = 0.0f, s1 = 0.0f, s2 = 0.0f;
     };
 
+    /// Keeps the means of the analysis signal as it comes, so that the analysis need not divide its whole window again.
+    struct Means {
+        void prepare(int minimumLength, int newDecimation);
+        void reset() noexcept;
+        void follow(const SampleRing& analysis, std::int64_t sampleCounter) noexcept;
+
+        SampleRing ring;
+        std::int64_t count = 0;
+        int decimation = 1, samplesToGo = 1;
+    };
+
     std::array<SampleRing, maxChannels> inputRings;
+    Means means;
     RumbleFilter rumbleFilter;
     TwoPoleLowPass lowPass;
 };

@@ -62,21 +62,41 @@ YinResult YinDetector::search(const float* x, int limit, float minLag, float max
 
 float YinDetector::refineFullRate(const float* x, int length, int n, float lag, int radius) noexcept {
     const int centre = roundToInt(lag);
-    const int lo = std::max(shortestLag, centre - radius);
-    const int hi = std::min(length - n - 2, centre + radius);
+    const int lo = std::max(shortestLag, centre - std::min(radius, widestRefinement));
+    const int hi = std::min(length - n - 2, centre + std::min(radius, widestRefinement));
     if (hi <= lo) return lag;
 
-    const auto differenceAt = [newest = x + length - 1, n](int k) {
-        double sum = 0.0;
-        for (int j = 0; j < n; ++j) {
-            const double difference = static_cast<double>(newest[-j]) - newest[-j - k];
-            sum += difference * difference;
-        }
-        return sum;
-    };
+    const int first = lo - 1;
+    const RefinementSums sums = squaredDifferences(x + length - 1, n, first, hi + 1);
+    const auto differenceAt = [&sums, first](int k) { return sums[k - first]; };
     const int best = indexOfLowest(lo, hi, differenceAt);
     const double offset = parabolicDipOffset(differenceAt(best - 1), differenceAt(best), differenceAt(best + 1));
     return static_cast<float>(best + offset);
+}
+
+/// For each lag from `first` to `last`, the sum of the squared differences between the newest `n` samples and those
+/// that many samples earlier. Eight lags go side by side, and every lag keeps its own sum in order.
+auto YinDetector::squaredDifferences(const float* newest, int n, int first, int last) noexcept -> RefinementSums {
+    RefinementSums sums{};
+    for (int start = first; start <= last; start += lagsAtOnce) {
+        std::array<int, lagsAtOnce> lags;
+        for (int i = 0; i < lagsAtOnce; ++i) lags[i] = std::min(start + i, last);
+
+        std::array<Double2, lagsAtOnce / 2> partial{};
+        for (int j = 0; j < n; ++j) {
+            const Double2 here(newest[-j]);
+            for (std::size_t pair = 0; pair < partial.size(); ++pair) {
+                const Double2 difference = here - Double2{newest[-j - lags[2 * pair]], newest[-j - lags[2 * pair + 1]]};
+                partial[pair] += difference * difference;
+            }
+        }
+        for (std::size_t pair = 0; pair < partial.size(); ++pair) {
+            const auto [even, odd] = lanesOf(partial[pair]);
+            sums[start - first + 2 * pair] = even;
+            sums[start - first + 2 * pair + 1] = odd;
+        }
+    }
+    return sums;
 }
 
 void YinDetector::loadFrame(const float* x) noexcept {
@@ -86,10 +106,8 @@ void YinDetector::loadFrame(const float* x) noexcept {
 
 /// The first `lengthA` samples of the frame against its first `lengthB`, through the product of their spectra.
 void YinDetector::crossCorrelate(int lengthA, int lengthB) noexcept {
-    for (int n = 0; n < fft.size(); ++n) {
-        windowSpectrum[n] = n < lengthA ? frame[n] : 0.0f;
-        work[n] = n < lengthB ? frame[n] : 0.0f;
-    }
+    std::fill(std::copy_n(frame.begin(), lengthA, windowSpectrum.begin()), windowSpectrum.end(), 0.0f);
+    std::fill(std::copy_n(frame.begin(), lengthB, work.begin()), work.end(), 0.0f);
     fft.forward(windowSpectrum.data());
     fft.forward(work.data());
 

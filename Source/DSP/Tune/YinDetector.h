@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Lanes.h"
 #include "DSP/RealFft.h"
 
 #include <vector>
@@ -24,10 +25,20 @@ public:
     YinResult search(const float* x, int limit, float minLag, float maxLag, float threshold,
                      float previousPeriod) noexcept;
 
-    /// The lag within `radius` of `lag` at which the newest `n` of the `length` samples repeat best.
+    static constexpr int widestRefinement = 12;
+
+    /// The lag within `radius` of `lag` at which the newest `n` of the `length` samples repeat best. The radius is at
+    /// most `widestRefinement`.
     static float refineFullRate(const float* x, int length, int n, float lag, int radius) noexcept;
 
 private:
+    /// Enough to hide the time that each addition takes.
+    static constexpr int lagsAtOnce = 8;
+
+    /// For the lags of a refinement and their two neighbours, with room to fill the last group.
+    using RefinementSums = std::array<double, (2 * widestRefinement + 3 + lagsAtOnce - 1) / lagsAtOnce * lagsAtOnce>;
+    static RefinementSums squaredDifferences(const float* newest, int n, int first, int last) noexcept;
+
     /// What one search looks for.
     struct Query {
         int lo, hi;
