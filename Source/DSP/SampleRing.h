@@ -2,8 +2,10 @@
 
 #include "DSP/DelayLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 namespace tarnovela::dsp {
 
@@ -21,6 +23,14 @@ public:
 
     Sample& operator[](std::int64_t position) noexcept { return samples[position & mask]; }
     Sample operator[](std::int64_t position) const noexcept { return samples[position & mask]; }
+
+    /// The samples from `first` on, as many as `destination` holds; at most the whole ring.
+    void copyTo(std::span<Sample> destination, std::int64_t first) const noexcept {
+        const auto start = static_cast<std::size_t>(first & mask);
+        const std::size_t beforeTheWrap = std::min(destination.size(), samples.size() - start);
+        std::copy_n(samples.begin() + start, beforeTheWrap, destination.begin());
+        std::copy_n(samples.begin(), destination.size() - beforeTheWrap, destination.begin() + beforeTheWrap);
+    }
 
     /// Reads up to two samples beyond `position`.
     float readCubic(double position) const noexcept {

@@ -45,13 +45,11 @@ void TuneInput::push(std::span<const float> samples) noexcept {
 }
 
 void TuneInput::copyLatest(std::span<float> block) const noexcept {
-    std::int64_t position = sampleCounter - std::ssize(block);
-    for (float& value : block) value = analysisRing[position++];
+    analysisRing.copyTo(block, sampleCounter - std::ssize(block));
 }
 
 void TuneInput::copyLatestMeans(std::span<float> block) const noexcept {
-    std::int64_t position = means.count - std::ssize(block);
-    for (float& value : block) value = means.ring[position++];
+    means.ring.copyTo(block, means.count - std::ssize(block));
 }
 
 void TuneInput::Means::prepare(int minimumLength, int newDecimation) {
