@@ -45,6 +45,7 @@ float pitchOf(double frequencyHz, float referenceHz) noexcept {
 void PitchTracker::prepare(double sampleRate) {
     sizes = {.sampleRate = sampleRate};
     detector.prepare(sizes.lagsDecimated, sizes.lagsDecimated + 2);
+    refiner.prepare(sizes.windowLength);
     reset();
 }
 
@@ -101,9 +102,8 @@ PitchTracker::Measurement PitchTracker::measure(const float* decimated, const fl
     Measurement heard{found.period * decimation, found.aperiodicity, found.level, sizes.decimation * window};
     if (heard.period > 0.0f && sizes.decimation > 1) {
         const int room = sizes.windowLength - sizes.maxLag - (AnalysisGeometry::refinementMargin - 1);
-        heard.period =
-            YinDetector::refineFullRate(fullRate, sizes.windowLength, std::min(room, heard.windowSamples), heard.period,
-                                        std::min(sizes.decimation + 2, YinDetector::widestRefinement));
+        heard.period = refiner.refine(fullRate, sizes.windowLength, std::min(room, heard.windowSamples), heard.period,
+                                      std::min(sizes.decimation + 2, FullRateRefiner::widestRadius));
     }
     return heard;
 }

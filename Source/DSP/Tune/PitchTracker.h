@@ -80,6 +80,7 @@ private:
 
     AnalysisGeometry sizes;
     YinDetector detector;
+    FullRateRefiner refiner;
     OutlierFilter outlierFilter;
     OctaveJumpGuard jumpGuard;
     NoteCorrector corrector;

@@ -60,45 +60,6 @@ YinResult YinDetector::search(const float* x, int limit, float minLag, float max
     return {static_cast<float>(tau + offset), cmnd[tau], level};
 }
 
-float YinDetector::refineFullRate(const float* x, int length, int n, float lag, int radius) noexcept {
-    const int centre = roundToInt(lag);
-    const int lo = std::max(shortestLag, centre - std::min(radius, widestRefinement));
-    const int hi = std::min(length - n - 2, centre + std::min(radius, widestRefinement));
-    if (hi <= lo) return lag;
-
-    const int first = lo - 1;
-    const RefinementSums sums = squaredDifferences(x + length - 1, n, first, hi + 1);
-    const auto differenceAt = [&sums, first](int k) { return sums[k - first]; };
-    const int best = indexOfLowest(lo, hi, differenceAt);
-    const double offset = parabolicDipOffset(differenceAt(best - 1), differenceAt(best), differenceAt(best + 1));
-    return static_cast<float>(best + offset);
-}
-
-/// For each lag from `first` to `last`, the sum of the squared differences between the newest `n` samples and those
-/// that many samples earlier. Eight lags go side by side, and every lag keeps its own sum in order.
-auto YinDetector::squaredDifferences(const float* newest, int n, int first, int last) noexcept -> RefinementSums {
-    RefinementSums sums{};
-    for (int start = first; start <= last; start += lagsAtOnce) {
-        std::array<int, lagsAtOnce> lags;
-        for (int i = 0; i < lagsAtOnce; ++i) lags[i] = std::min(start + i, last);
-
-        std::array<Double2, lagsAtOnce / 2> partial{};
-        for (int j = 0; j < n; ++j) {
-            const Double2 here(newest[-j]);
-            for (std::size_t pair = 0; pair < partial.size(); ++pair) {
-                const Double2 difference = here - Double2{newest[-j - lags[2 * pair]], newest[-j - lags[2 * pair + 1]]};
-                partial[pair] += difference * difference;
-            }
-        }
-        for (std::size_t pair = 0; pair < partial.size(); ++pair) {
-            const auto [even, odd] = lanesOf(partial[pair]);
-            sums[start - first + 2 * pair] = even;
-            sums[start - first + 2 * pair + 1] = odd;
-        }
-    }
-    return sums;
-}
-
 void YinDetector::loadFrame(const float* x) noexcept {
     std::reverse_copy(x, x + inputLength(), frame.begin());
     for (int i = 0; i < inputLength(); ++i) energy[i + 1] = energy[i] + static_cast<double>(frame[i]) * frame[i];
@@ -198,6 +159,43 @@ int YinDetector::lengthenedToPrevious(int tau, const Query& query) const noexcep
 
     const int dip = localMinimumNear(query.previousPeriod, query.lo, query.hi);
     return dip != noLag && diff[dip] < 0.7 * diff[tau] && cmnd[dip] < query.threshold + 0.2f ? dip : tau;
+}
+
+void FullRateRefiner::prepare(int longestLength) { newestFirst.assign(longestLength + lagsAtOnce, 0.0); }
+
+float FullRateRefiner::refine(const float* x, int length, int n, float lag, int radius) noexcept {
+    const int centre = roundToInt(lag);
+    const int reach = std::min(radius, widestRadius);
+    const int lo = std::max(shortestLag, centre - reach);
+    const int hi = std::min(length - n - 2, centre + reach);
+    if (hi <= lo || length + lagsAtOnce > std::ssize(newestFirst)) return lag;
+
+    const int first = lo - 1, last = hi + 1;
+    std::reverse_copy(x + length - (n + last), x + length, newestFirst.begin());
+    const Sums sums = squaredDifferences(n, first, last);
+    const auto differenceAt = [&sums, first](int k) { return sums[k - first]; };
+    const int best = indexOfLowest(lo, hi, differenceAt);
+    const double offset = parabolicDipOffset(differenceAt(best - 1), differenceAt(best), differenceAt(best + 1));
+    return static_cast<float>(best + offset);
+}
+
+/// Each lag keeps its own sum, in order, and several lags go side by side.
+auto FullRateRefiner::squaredDifferences(int n, int first, int last) const noexcept -> Sums {
+    Sums sums{};
+    for (int start = first; start <= last; start += lagsAtOnce) {
+        std::array<Double2, lagsAtOnce / 2> partial{};
+        for (int j = 0; j < n; ++j) {
+            const Double2 here(newestFirst[j]);
+            const double* earlier = newestFirst.data() + j + start;
+            for (std::size_t pair = 0; pair < partial.size(); ++pair) {
+                const Double2 difference = here - Double2::load_unaligned(earlier + 2 * pair);
+                partial[pair] += difference * difference;
+            }
+        }
+        for (std::size_t pair = 0; pair < partial.size(); ++pair)
+            partial[pair].store_unaligned(sums.data() + (start - first) + 2 * pair);
+    }
+    return sums;
 }
 
 } // namespace tarnovela::dsp

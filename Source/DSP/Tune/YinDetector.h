@@ -25,20 +25,7 @@ public:
     YinResult search(const float* x, int limit, float minLag, float maxLag, float threshold,
                      float previousPeriod) noexcept;
 
-    static constexpr int widestRefinement = 12;
-
-    /// The lag within `radius` of `lag` at which the newest `n` of the `length` samples repeat best. The radius is at
-    /// most `widestRefinement`.
-    static float refineFullRate(const float* x, int length, int n, float lag, int radius) noexcept;
-
 private:
-    /// Enough to hide the time that each addition takes.
-    static constexpr int lagsAtOnce = 8;
-
-    /// For the lags of a refinement and their two neighbours, with room to fill the last group.
-    using RefinementSums = std::array<double, (2 * widestRefinement + 3 + lagsAtOnce - 1) / lagsAtOnce * lagsAtOnce>;
-    static RefinementSums squaredDifferences(const float* newest, int n, int first, int last) noexcept;
-
     /// What one search looks for.
     struct Query {
         int lo, hi;
@@ -65,6 +52,32 @@ private:
     std::vector<double> energy;        ///< Running sums of the frame's squares.
     std::vector<double> diff;          ///< The squared difference between the window and itself, by lag.
     std::vector<float> cmnd;           ///< `diff` over its own cumulative mean.
+};
+
+/// Sharpens a period that was found at a lower rate, against the signal at the full rate.
+class FullRateRefiner {
+public:
+    static constexpr int widestRadius = 12;
+
+    void prepare(int longestLength);
+
+    /// The lag within `radius` of `lag` at which the newest `n` of the `length` samples repeat best. The radius is at
+    /// most `widestRadius`, and the length at most the prepared one.
+    float refine(const float* x, int length, int n, float lag, int radius) noexcept;
+
+private:
+    /// Enough to hide the time that each addition takes, and enough for the lags that are searched at 48 kHz.
+    static constexpr int lagsAtOnce = 12;
+
+    /// For the lags of a search and their two neighbours, with room to fill the last group.
+    using Sums = std::array<double, (2 * widestRadius + 3 + lagsAtOnce - 1) / lagsAtOnce * lagsAtOnce>;
+
+    /// For each lag from `first` to `last`, the sum of the squared differences between the newest `n` samples and
+    /// those that many samples earlier.
+    Sums squaredDifferences(int n, int first, int last) const noexcept;
+
+    /// So that neighbouring lags are neighbours in memory.
+    std::vector<double> newestFirst;
 };
 
 } // namespace tarnovela::dsp
