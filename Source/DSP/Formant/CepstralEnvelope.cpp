@@ -1,5 +1,6 @@
 #include "DSP/Formant/CepstralEnvelope.h"
 
+#include "DSP/Lanes.h"
 #include "DSP/PeakFit.h"
 
 namespace tarnovela::dsp {
@@ -76,12 +77,17 @@ void CepstralEnvelope::analyse(const float* power, float* envelope) noexcept {
 
 void CepstralEnvelope::takeLogarithm(std::span<const float> power) noexcept {
     const float floor = std::max(*std::max_element(power.begin(), power.end()) * powerFloorBelowPeak, lowestPower);
-    for (int k = 0; k < bins(); ++k) logSpectrum[k] = std::log(std::max(power[k], floor));
+    const int whole = bins() / floatLanes * floatLanes;
+    for (int k = 0; k < whole; k += floatLanes)
+        store4(&logSpectrum[k], xsimd::log(xsimd::max(load4(&power[k]), Float4(floor))));
+    for (int k = whole; k < bins(); ++k) logSpectrum[k] = std::log(std::max(power[k], floor));
 }
 
 void CepstralEnvelope::computeCepstrum(std::span<const float> logPower) noexcept {
-    std::fill(work.begin(), work.end(), 0.0f);
-    for (int k = 0; k < bins(); ++k) work[2 * k] = logPower[k];
+    for (int k = 0; k < bins(); ++k) {
+        work[2 * k] = logPower[k];
+        work[2 * k + 1] = 0.0f;
+    }
     fft.inverse(work.data());
 }
 
@@ -116,7 +122,9 @@ void CepstralEnvelope::updateLifter(double periodSamples) noexcept {
 }
 
 void CepstralEnvelope::smoothInto(std::span<float> envelope) noexcept {
-    for (int n = 0; n < size; ++n) work[n] *= lifter[std::min(n, size - n)];
+    // The cepstrum of a real spectrum is even, and so is its lifter.
+    for (int n = 0; n < bins(); ++n) work[n] *= lifter[n];
+    for (int n = bins(); n < size; ++n) work[n] *= lifter[size - n];
     fft.forward(work.data());
     for (int k = 0; k < bins(); ++k) envelope[k] = work[2 * k];
 }

@@ -1,6 +1,7 @@
 #include "DSP/Formant/FormantFilter.h"
 
 #include "DSP/Formant/Spectrum.h"
+#include "DSP/Lanes.h"
 
 namespace tarnovela::dsp {
 namespace {
@@ -26,6 +27,14 @@ float softLimited(float db, float limitDb) noexcept {
 
     const float roomDb = limitDb - kneeDb;
     return std::copysign(kneeDb + roomDb * std::tanh((std::abs(db) - kneeDb) / roomDb), db);
+}
+
+/// `dbToGain(softLimited(db, limitDb))` for four bins at once.
+Float4 softLimitedGain(Float4 db, Float4 limitDb) noexcept {
+    constexpr float nepersPerDb = 0.11512925f;
+    const Float4 kneeDb = 0.6f * limitDb, roomDb = limitDb - kneeDb, sizeDb = xsimd::abs(db);
+    const Float4 bentDb = xsimd::copysign(kneeDb + roomDb * xsimd::tanh((sizeDb - kneeDb) / roomDb), db);
+    return xsimd::exp(xsimd::select(sizeDb <= kneeDb, db, bentDb) * nepersPerDb);
 }
 
 } // namespace
@@ -68,7 +77,16 @@ void FormantFilter::computeGains(double shiftSemitones) noexcept {
     const float noiseCeiling = *std::max_element(envelopeSmoothed.begin(), envelopeSmoothed.end()) - noiseDepthLogPower;
     const float boostDb = boostLimitDb(shiftSemitones);
 
-    for (std::size_t k = 0; k < gain.size(); ++k) {
+    const auto whole = gain.size() / floatLanes * floatLanes;
+    for (std::size_t k = 0; k < whole; k += floatLanes) {
+        const Float4 smoothed = load4(&envelopeSmoothed[k]);
+        const Float4 db = dbPerLogPower * (load4(&envelopeWarped[k]) - smoothed);
+        const Float4 allowedDb =
+            xsimd::select(smoothed < noiseCeiling && Float4(noiseBoostLimitDb) < db, Float4(noiseBoostLimitDb), db);
+        store4(&gain[k],
+               softLimitedGain(allowedDb, xsimd::select(allowedDb > 0.0f, Float4(boostDb), Float4(cutLimitDb))));
+    }
+    for (std::size_t k = whole; k < gain.size(); ++k) {
         float db = dbPerLogPower * (envelopeWarped[k] - envelopeSmoothed[k]);
         if (envelopeSmoothed[k] < noiseCeiling) db = std::min(db, noiseBoostLimitDb);
         gain[k] = dbToGain(softLimited(db, db > 0.0f ? boostDb : cutLimitDb));
