@@ -92,6 +92,21 @@ TEST(Formant, StaysFiniteAtAnyRateAndRecoversFromAFrameThatOverflows) {
     }
 }
 
+TEST(FormantGains, FourAtATimeAgreeWithOneAtATime) {
+    // Within the knee, on the bend and beyond the limit, on both sides.
+    double largestError = 0.0;
+    for (const float limitDb : {6.0f, 18.0f, 30.0f, 36.0f}) {
+        for (float db = -60.0f; db < 60.0f; db += 1.0f) {
+            const auto gains = dsp::lanesOf(dsp::softLimitedGain({db, db + 0.25f, db + 0.5f, db + 0.75f}, limitDb));
+            for (int lane = 0; lane < 4; ++lane) {
+                const float plain = dsp::dbToGain(dsp::softLimited(db + 0.25f * static_cast<float>(lane), limitDb));
+                largestError = std::max(largestError, std::abs(gains[lane] / plain - 1.0));
+            }
+        }
+    }
+    EXPECT_LT(largestError, 1e-6);
+}
+
 TEST(CepstralEnvelope, FindsTheFundamentalOfAVowelAndNoneInNoise) {
     constexpr int order = 11, size = 1 << order;
     const auto fundamentalHz = [](Signal frame) {

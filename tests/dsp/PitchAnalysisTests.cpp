@@ -1,6 +1,8 @@
+#include "DSP/PeakFit.h"
 #include "DSP/Tune/NoteChoice.h"
 #include "DSP/Tune/PeriodGuards.h"
 #include "DSP/Tune/PitchHistory.h"
+#include "DSP/Tune/TuneInput.h"
 #include "DSP/Tune/YinDetector.h"
 #include "support/Signals.h"
 
@@ -29,6 +31,62 @@ TEST(YinDetector, SettlesOctaveDoubtsWithThePreviousPeriod) {
         for (const Signal& other : {sine(testRate / 200, longPeriodDb, 0.1), noise(noiseDb, 0.1)})
             std::ranges::transform(input, other, input.begin(), std::plus{});
         EXPECT_NEAR(detector.search(input.data(), 0, 40, 280, 0.15f, previousPeriod).period, expected, 3.0) << name;
+    }
+}
+
+/// The refinement written plainly: each lag's sum on its own.
+float plainRefinement(const float* x, int length, int n, float lag, int radius) {
+    const int centre = dsp::roundToInt(lag);
+    const int lo = std::max(2, centre - radius), hi = std::min(length - n - 2, centre + radius);
+    const auto differenceAt = [newest = x + length - 1, n](int k) {
+        double sum = 0.0;
+        for (int j = 0; j < n; ++j) {
+            const double difference = static_cast<double>(newest[-j]) - newest[-j - k];
+            sum += difference * difference;
+        }
+        return sum;
+    };
+    const int best = dsp::indexOfLowest(lo, hi, differenceAt);
+    const double offset = dsp::parabolicDipOffset(differenceAt(best - 1), differenceAt(best), differenceAt(best + 1));
+    return static_cast<float>(best + offset);
+}
+
+TEST(FullRateRefiner, FindsExactlyWhatASearchOfOneLagAtATimeFinds) {
+    struct Case {
+        int end, n;
+        float lag;
+        int radius;
+    };
+    // Short and long periods, the widest radius, and a search that meets the end of the block.
+    constexpr int length = 1495;
+    const Signal voice = speech(0.5);
+    dsp::FullRateRefiner refiner;
+    refiner.prepare(length);
+    for (const auto [end, n, lag, radius] : {Case{3000, 740, 96.4f, 4}, Case{9000, 740, 213.0f, 6},
+                                             Case{15000, 300, 401.7f, 12}, Case{20000, 740, 750.2f, 4}}) {
+        const float* x = voice.data() + end - length;
+        EXPECT_EQ(refiner.refine(x, length, n, lag, radius), plainRefinement(x, length, n, lag, radius)) << lag;
+    }
+}
+
+TEST(TuneInput, KeepsTheMeansThatTheAnalysisWouldWorkOut) {
+    const Signal voice = speech(0.25);
+    for (const int decimation : {2, 3, 8}) {
+        dsp::TuneInput input;
+        input.prepare(testRate, 4096, decimation);
+        // Long enough for the rings to wrap.
+        const auto taken = static_cast<std::ptrdiff_t>(voice.size() - voice.size() % decimation);
+        for (std::ptrdiff_t i = 0; i < taken; ++i) input.push(std::span{&voice[i], 1});
+
+        Signal fullRate(300 * decimation), means(300), plain;
+        input.copyLatest(fullRate);
+        input.copyLatestMeans(means);
+        for (std::size_t group = 0; group < means.size(); ++group) {
+            float sum = 0.0f;
+            for (int i = 0; i < decimation; ++i) sum += fullRate[group * decimation + i];
+            plain.push_back(sum / static_cast<float>(decimation));
+        }
+        EXPECT_EQ(means, plain) << decimation;
     }
 }
 

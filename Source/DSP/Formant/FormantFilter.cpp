@@ -1,7 +1,6 @@
 #include "DSP/Formant/FormantFilter.h"
 
 #include "DSP/Formant/Spectrum.h"
-#include "DSP/Lanes.h"
 
 namespace tarnovela::dsp {
 namespace {
@@ -18,23 +17,6 @@ constexpr float noiseBoostLimitDb = 6.0f;
 /// A wide shift carries peaks into deep valleys and needs more room: from 18 dB at 3 semitones to 30 dB at 12.
 float boostLimitDb(double shiftSemitones) noexcept {
     return static_cast<float>(18.0 + 12.0 * std::clamp((std::abs(shiftSemitones) - 3.0) / 9.0, 0.0, 1.0));
-}
-
-/// Straight up to 60 % of the limit, then bending towards it.
-float softLimited(float db, float limitDb) noexcept {
-    const float kneeDb = 0.6f * limitDb;
-    if (std::abs(db) <= kneeDb) return db;
-
-    const float roomDb = limitDb - kneeDb;
-    return std::copysign(kneeDb + roomDb * std::tanh((std::abs(db) - kneeDb) / roomDb), db);
-}
-
-/// `dbToGain(softLimited(db, limitDb))` for four bins at once.
-Float4 softLimitedGain(Float4 db, Float4 limitDb) noexcept {
-    constexpr float nepersPerDb = 0.11512925f;
-    const Float4 kneeDb = 0.6f * limitDb, roomDb = limitDb - kneeDb, sizeDb = xsimd::abs(db);
-    const Float4 bentDb = xsimd::copysign(kneeDb + roomDb * xsimd::tanh((sizeDb - kneeDb) / roomDb), db);
-    return xsimd::exp(xsimd::select(sizeDb <= kneeDb, db, bentDb) * nepersPerDb);
 }
 
 } // namespace

@@ -9,6 +9,21 @@ void makeHannWindow(std::vector<float>& window, int length) {
     for (int i = 0; i < length; ++i) window[i] = static_cast<float>(0.5 - 0.5 * std::cos(twoPi * i / length));
 }
 
+float softLimited(float db, float limitDb) noexcept {
+    const float kneeDb = 0.6f * limitDb;
+    if (std::abs(db) <= kneeDb) return db;
+
+    const float roomDb = limitDb - kneeDb;
+    return std::copysign(kneeDb + roomDb * std::tanh((std::abs(db) - kneeDb) / roomDb), db);
+}
+
+Float4 softLimitedGain(Float4 db, Float4 limitDb) noexcept {
+    constexpr float nepersPerDb = 0.11512925f;
+    const Float4 kneeDb = 0.6f * limitDb, roomDb = limitDb - kneeDb, sizeDb = xsimd::abs(db);
+    const Float4 bentDb = xsimd::copysign(kneeDb + roomDb * xsimd::tanh((sizeDb - kneeDb) / roomDb), db);
+    return xsimd::exp(xsimd::select(sizeDb <= kneeDb, db, bentDb) * nepersPerDb);
+}
+
 void warpSpectrum(std::span<const float> source, double ratio, std::span<float> destination) noexcept {
     const int last = static_cast<int>(source.size()) - 1;
     for (int i = 0; i <= last; ++i) {
