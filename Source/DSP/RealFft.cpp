@@ -83,19 +83,18 @@ void RealFft::prepare(int newSize) {
 }
 
 /// Stockham's form, which needs no reordering: each stage reads one buffer and writes the other.
-RealFft::Split RealFft::transform(Split x, Split y) const noexcept {
+template <typename Input> RealFft::Split RealFft::transform(const Input& input, Split x, Split y) const noexcept {
     // The first stage has butterflies of adjacent inputs, four of them to a vector, and a transposed output.
     TwiddleRows rows{stageTwiddles.data(), half / 4};
     for (int p = 0; p < rows.count; p += floatLanes) {
-        const auto [a, b, c, d] = butterfly(load(x.re, x.im, p), load(x.re, x.im, p + rows.count),
-                                            load(x.re, x.im, p + 2 * rows.count), load(x.re, x.im, p + 3 * rows.count));
+        const auto [a, b, c, d] =
+            butterfly(input(p), input(p + rows.count), input(p + 2 * rows.count), input(p + 3 * rows.count));
         const Complex4 twiddled[] = {a, b * load(rows.re(1), rows.im(1), p), c * load(rows.re(2), rows.im(2), p),
                                      d * load(rows.re(3), rows.im(3), p)};
         const auto re = transposed(twiddled[0].re, twiddled[1].re, twiddled[2].re, twiddled[3].re);
         const auto im = transposed(twiddled[0].im, twiddled[1].im, twiddled[2].im, twiddled[3].im);
-        for (int lane = 0; lane < floatLanes; ++lane) store(y.re, y.im, 4 * (p + lane), {re[lane], im[lane]});
+        for (int lane = 0; lane < floatLanes; ++lane) store(x.re, x.im, 4 * (p + lane), {re[lane], im[lane]});
     }
-    std::swap(x, y);
 
     // Later stages work on runs of at least four values that share their twiddles.
     int length = half / 4, run = 4;
@@ -105,8 +104,8 @@ RealFft::Split RealFft::transform(Split x, Split y) const noexcept {
             const auto twiddle = [&](int power) { return Complex4{rows.re(power)[p], rows.im(power)[p]}; };
             const Complex4 w1 = twiddle(1), w2 = twiddle(2), w3 = twiddle(3);
             for (int q = 0; q < run; q += floatLanes) {
-                const auto input = [&](int quarter) { return load(x.re, x.im, q + run * (p + quarter * rows.count)); };
-                const auto [a, b, c, d] = butterfly(input(0), input(1), input(2), input(3));
+                const auto quarter = [&](int k) { return load(x.re, x.im, q + run * (p + k * rows.count)); };
+                const auto [a, b, c, d] = butterfly(quarter(0), quarter(1), quarter(2), quarter(3));
                 const int out = q + run * 4 * p;
                 store(y.re, y.im, out, a);
                 store(y.re, y.im, out + run, b * w1);
@@ -132,9 +131,7 @@ RealFft::Split RealFft::transform(Split x, Split y) const noexcept {
 /// The even samples are the real part of a complex signal of half the length, the odd ones its imaginary part. Bin k
 /// of the whole is then made from bins k and half − k of that.
 void RealFft::forward(float* data) noexcept {
-    const Split input = bufferA();
-    for (int n = 0; n < half; n += floatLanes) store(input.re, input.im, n, loadPairs(data + 2 * n));
-    const Split z = transform(input, bufferB());
+    const Split z = transform([data](int n) { return loadPairs(data + 2 * n); }, bufferA(), bufferB());
     z.re[half] = z.re[0];
     z.im[half] = z.im[0];
 
@@ -167,7 +164,8 @@ void RealFft::inverse(float* data) noexcept {
     }
 
     // With its parts swapped, a forward transform is an inverse one.
-    const Split swapped = transform({joined.im, joined.re}, {bins.im, bins.re});
+    const auto fromJoined = [joined](int k) { return load(joined.im, joined.re, k); };
+    const Split swapped = transform(fromJoined, {bins.im, bins.re}, {joined.im, joined.re});
     for (int n = 0; n < half; n += floatLanes) storePairs(data + 2 * n, {load4(swapped.im + n), load4(swapped.re + n)});
 }
 

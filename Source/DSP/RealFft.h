@@ -26,8 +26,9 @@ private:
         float* im;
     };
 
-    /// A complex transform of `half` values from `x`, which it uses as room. Returns where the result is.
-    Split transform(Split x, Split y) const noexcept;
+    /// A complex transform of `half` values, which its first stage reads through `input`, four at a time. It works
+    /// in `x` and `y`, and returns which of them holds the result.
+    template <typename Input> Split transform(const Input& input, Split x, Split y) const noexcept;
 
     Split bufferA() noexcept { return {work.data(), work.data() + stride}; }
     Split bufferB() noexcept { return {work.data() + 2 * stride, work.data() + 3 * stride}; }
