@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DSP/Lanes.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -26,6 +28,30 @@ struct AdaaTanh {
 
     double x1 = 0.0; ///< The previous input.
     double F1 = 0.0; ///< The antiderivative there.
+};
+
+/// The same for two channels side by side.
+struct AdaaTanhPair {
+    void reset() noexcept { x1 = F1 = 0.0; }
+
+    Double2 process(Double2 x) noexcept {
+        constexpr double shortestWay = 1e-6;
+        const Double2 F = logCosh(x);
+        const Double2 way = x - x1;
+        const auto far = xsimd::abs(way) > shortestWay;
+        Double2 y = (F - F1) / way;
+        if (!xsimd::all(far)) y = xsimd::select(far, y, xsimd::tanh((x + x1) / 2.0));
+        x1 = x;
+        F1 = F;
+        return y;
+    }
+
+    static Double2 logCosh(Double2 x) noexcept {
+        const Double2 size = xsimd::abs(x);
+        return xsimd::log1p(xsimd::exp(-2.0 * size)) + size - std::numbers::ln2;
+    }
+
+    Double2 x1 = 0.0, F1 = 0.0;
 };
 
 } // namespace tarnovela::dsp

@@ -67,26 +67,29 @@ struct EnvelopeFollower {
     double value = 0.0;
 };
 
-/// A trapezoidal first-order filter for audio: its corner lies where it is asked for, right up to Nyquist.
-struct FirstOrderFilter {
+/// A trapezoidal first-order filter for audio: its corner lies where it is asked for, right up to Nyquist. `Real` may
+/// be a vector, for channels side by side.
+template <typename Real> struct BasicFirstOrderFilter {
     void setCutoff(double frequencyHz, double sampleRate) noexcept {
         const double g = prewarpedGain(frequencyHz, sampleRate);
         gain = g / (1.0 + g);
     }
 
-    void reset() noexcept { state = 0.0; }
+    void reset() noexcept { state = Real(0.0); }
 
-    double lowPass(double x) noexcept {
-        const double v = (x - state) * gain;
-        const double low = v + state;
+    Real lowPass(Real x) noexcept {
+        const Real v = (x - state) * gain;
+        const Real low = v + state;
         state = low + v;
         return low;
     }
 
-    double highPass(double x) noexcept { return x - lowPass(x); }
+    Real highPass(Real x) noexcept { return x - lowPass(x); }
 
     double gain = 0.0;
-    double state = 0.0;
+    Real state = Real(0.0);
 };
+
+using FirstOrderFilter = BasicFirstOrderFilter<double>;
 
 } // namespace tarnovela::dsp

@@ -32,6 +32,12 @@ public:
         std::copy_n(samples.begin(), destination.size() - beforeTheWrap, destination.begin() + beforeTheWrap);
     }
 
+    /// `count` samples in a row from `position` on, or null where they would wrap round the end.
+    const Sample* runAt(std::int64_t position, std::int64_t count) const noexcept {
+        const std::int64_t start = position & mask;
+        return start + count <= length() ? samples.data() + start : nullptr;
+    }
+
     /// Reads up to two samples beyond `position`.
     float readCubic(double position) const noexcept {
         const double whole = std::floor(position);

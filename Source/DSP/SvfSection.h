@@ -20,34 +20,36 @@ inline SvfCoefficients designSvf(double frequencyHz, double q, double sampleRate
     return designDampedSvf(frequencyHz, 0.5 / std::max(q, lowestQ), sampleRate);
 }
 
-/// A second-order state-variable filter for one channel.
-struct SvfSection {
+/// A second-order state-variable filter for one channel, or for several side by side in the lanes of a vector.
+template <typename Real> struct BasicSvfSection {
     struct Outputs {
-        double hp, bp, lp;
+        Real hp, bp, lp;
     };
 
-    void reset() noexcept { s1 = s2 = 0.0; }
+    void reset() noexcept { s1 = s2 = Real(0.0); }
 
-    Outputs tick(double x) noexcept {
+    Outputs tick(Real x) noexcept {
         const auto [g, R, h] = coefficients;
-        const double hp = (x - (2.0 * R + g) * s1 - s2) * h;
-        const double bp = g * hp + s1;
+        const Real hp = (x - (2.0 * R + g) * s1 - s2) * h;
+        const Real bp = g * hp + s1;
         s1 = bp + g * hp;
-        const double lp = g * bp + s2;
+        const Real lp = g * bp + s2;
         s2 = lp + g * bp;
         return {hp, bp, lp};
     }
 
-    double lowPass(double x) noexcept { return tick(x).lp; }
-    double highPass(double x) noexcept { return tick(x).hp; }
-    double allPass(double x) noexcept { return x - 4.0 * coefficients.R * tick(x).bp; }
+    Real lowPass(Real x) noexcept { return tick(x).lp; }
+    Real highPass(Real x) noexcept { return tick(x).hp; }
+    Real allPass(Real x) noexcept { return x - 4.0 * coefficients.R * tick(x).bp; }
 
     /// With a gain of 1 at the centre.
-    double bandPass(double x) noexcept { return 2.0 * coefficients.R * tick(x).bp; }
+    Real bandPass(Real x) noexcept { return 2.0 * coefficients.R * tick(x).bp; }
 
     SvfCoefficients coefficients;
-    double s1 = 0.0, s2 = 0.0;
+    Real s1 = Real(0.0), s2 = Real(0.0);
 };
+
+using SvfSection = BasicSvfSection<double>;
 
 /// A fourth-order Butterworth filter for one channel. Use it as a low-pass or as a high-pass, not as both.
 struct ButterworthFilter {

@@ -1,6 +1,9 @@
 #include "DSP/Space/Tape.h"
 
+#include "DSP/Lanes.h"
 #include "DSP/Math.h"
+
+#include <numeric>
 
 namespace tarnovela::dsp {
 namespace {
@@ -29,6 +32,14 @@ SincInterpolator::SincInterpolator() noexcept {
         const double window = besselI0(kaiserBeta * std::sqrt(1.0 - t * t)) / windowPeak;
         sincTable[i] = static_cast<float>(std::sin(pi * x) / (pi * x) * window);
     }
+
+    for (int row = 0; row <= stepsPerCrossing; ++row) {
+        Phase& phase = phases[row];
+        for (int tap = 0; tap < taps; ++tap)
+            phase[tap] = sincTable[std::abs((tap - (zeroCrossings - 1)) * stepsPerCrossing - row)];
+        const double sum = std::accumulate(phase.begin(), phase.end(), 0.0);
+        for (float& weight : phase) weight = static_cast<float>(weight / sum);
+    }
 }
 
 float SincInterpolator::weightAt(double steps) const noexcept {
@@ -38,6 +49,8 @@ float SincInterpolator::weightAt(double steps) const noexcept {
 }
 
 double SincInterpolator::readSinc(const SampleRing& ring, double index, double rate) const noexcept {
+    if (rate < nearlyRateOne) return readAtRateOne(ring, index);
+
     const auto base = static_cast<std::int64_t>(std::floor(index));
     const double fraction = frac(index);
     const double reach = zeroCrossings * rate;
@@ -50,6 +63,30 @@ double SincInterpolator::readSinc(const SampleRing& ring, double index, double r
         weightSum += weight;
     }
     return weightSum > 1e-6 ? sum / weightSum : 0.0;
+}
+
+double SincInterpolator::readAtRateOne(const SampleRing& ring, double index) const noexcept {
+    const auto base = static_cast<std::int64_t>(std::floor(index));
+    const double steps = (index - std::floor(index)) * stepsPerCrossing;
+    const int row = std::min(static_cast<int>(steps), stepsPerCrossing - 1);
+    const auto share = static_cast<float>(steps - row);
+
+    const std::int64_t first = base - (zeroCrossings - 1);
+    Phase wrapped;
+    const float* samples = ring.runAt(first, taps);
+    if (samples == nullptr) {
+        for (int tap = 0; tap < taps; ++tap) wrapped[tap] = ring[first + tap];
+        samples = wrapped.data();
+    }
+
+    Float4 below = 0.0f, above = 0.0f;
+    for (int tap = 0; tap < taps; tap += floatLanes) {
+        const Float4 x = load4(samples + tap);
+        below += x * load4(phases[row].data() + tap);
+        above += x * load4(phases[row + 1].data() + tap);
+    }
+    const float low = sumOfLanes(below);
+    return low + share * (sumOfLanes(above) - low);
 }
 
 void Tape::prepare(int minimumLength) {

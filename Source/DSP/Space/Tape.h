@@ -24,10 +24,22 @@ public:
 
 private:
     static constexpr int stepsPerCrossing = 256;
+    static constexpr int taps = 2 * zeroCrossings;
+
+    /// Below this a stretched kernel would only take out what lies above the voice.
+    static constexpr double nearlyRateOne = 1.02;
+
+    /// The kernel at one fraction of a sample, from the tap 15 samples before the index to the one 16 after it.
+    using Phase = std::array<float, taps>;
 
     float weightAt(double steps) const noexcept;
+    double readAtRateOne(const SampleRing& ring, double index) const noexcept;
 
     std::array<float, zeroCrossings * stepsPerCrossing + 2> sincTable{};
+
+    /// At rate 1 every tap's weight is a straight line between two neighbouring phases, so the weights for any
+    /// fraction lie between two rows. Each row is scaled to sum to 1.
+    std::array<Phase, stepsPerCrossing + 1> phases{};
 };
 
 /// Where a head last read on one channel.

@@ -69,7 +69,14 @@ void TapeDelay::Controls::aimAt(const SpaceSettings& settings, double sampleRate
 }
 
 double TapeDelay::Wobble::next(double sineShare, double noiseShare) noexcept {
-    return sineShare * std::sin(twoPi * rotation.next()) + noiseShare * static_cast<float>(noise.next());
+    return sineShare * rotation.next() + noiseShare * static_cast<float>(noise.next());
+}
+
+// Of a boost only half is made up for, because the saturation takes the rest.
+void TapeDelay::DriveGains::follow(double newDriveDb) noexcept {
+    if (newDriveDb == std::exchange(driveDb, newDriveDb)) return;
+    drive = dbToGain(newDriveDb);
+    makeUp = dbToGain(newDriveDb > 0.0 ? -newDriveDb / 2.0 : -newDriveDb);
 }
 
 void TapeDelay::Playback::updateFilters(const Controls& controls, double sampleRate) noexcept {
@@ -87,15 +94,22 @@ void TapeDelay::Playback::reset() noexcept {
     drive.reset();
 }
 
-double TapeDelay::Playback::process(double x, double age, double driveGain, double makeUpGain) noexcept {
-    const double darkened = dark.lowPass(x);
-    const double aged = darkened + fullHeadBumpGain * age * bump.bandPass(darkened);
-    const double y = drive.process(lowCut.highPass(hiCut.lowPass(aged)) * driveGain) * makeUpGain;
-    if (std::abs(y) < runawayLevel) return y;
+Double2 TapeDelay::Playback::process(Double2 x, double age, const DriveGains& gains) noexcept {
+    const Double2 darkened = dark.lowPass(x);
+    const Double2 aged = darkened + fullHeadBumpGain * age * bump.bandPass(darkened);
+    const Double2 y = drive.process(lowCut.highPass(hiCut.lowPass(aged)) * gains.drive) * gains.makeUp;
+    const auto runaway = !(xsimd::abs(y) < runawayLevel);
+    if (!xsimd::any(runaway)) return y;
 
     // A non-finite sample stays in every filter that it has passed.
-    reset();
-    return 0.0;
+    clearLanes(runaway);
+    return xsimd::select(runaway, Double2(0.0), y);
+}
+
+void TapeDelay::Playback::clearLanes(xsimd::batch_bool<double, xsimd::sse2> runaway) noexcept {
+    for (Double2* state :
+         {&dark.state, &bump.s1, &bump.s2, &hiCut.s1, &hiCut.s2, &lowCut.s1, &lowCut.s2, &drive.x1, &drive.F1})
+        *state = xsimd::select(runaway, Double2(0.0), *state);
 }
 
 float TapeDelay::effectiveFeedback(float feedback, float driveDb) noexcept {
@@ -109,8 +123,8 @@ void TapeDelay::prepare(double rate) {
         channel.tape.prepare(ceilToInt(tapeSeconds * rate) + tapeMarginSamples);
         channel.wow.noise.prepare(wowSetups[c].seed, wowNoiseHz, rate);
         channel.flutter.noise.prepare(flutterSetups[c].seed, flutterNoiseHz, rate);
-        channel.playback.bump.coefficients = designDampedSvf(headBumpHz, headBumpDamping, rate);
     }
+    playback.bump.coefficients = designDampedSvf(headBumpHz, headBumpDamping, rate);
     heads.prepare(rate);
     controls.prepare(rate);
     duckEnvelope.setTimes(duckAttackSeconds, duckReleaseSeconds, rate);
@@ -124,17 +138,17 @@ void TapeDelay::reset() noexcept {
     for (Glide* glide : controls.all()) glide->snap();
 
     const auto restart = [this](Wobble& wobble, const WobbleSetup& setup) {
-        wobble.rotation = {setup.startPhase, setup.rateHz / sampleRate};
+        wobble.rotation.start({setup.startPhase, setup.rateHz / sampleRate});
         wobble.noise.reset();
     };
     for (int c = 0; c < maxChannels; ++c) {
         Channel& channel = channels[c];
         channel.tape.reset(controls.speed.value);
         channel.repeatsCursor = channel.tape.freshCursor();
-        channel.playback.reset();
         restart(channel.wow, wowSetups[c]);
         restart(channel.flutter, flutterSetups[c]);
     }
+    playback.reset();
     heads.reset(settings.mode, controls.speed.value, freshCursor());
     duckEnvelope.value = 0.0;
     filterClock.reset();
@@ -166,8 +180,7 @@ void TapeDelay::process(const Block& block, Transport transport) noexcept {
 
 void TapeDelay::updateControls() noexcept {
     for (Glide* glide : controls.all()) glide->next();
-    if (filterClock.tick())
-        for (Channel& channel : channels) channel.playback.updateFilters(controls, sampleRate);
+    if (filterClock.tick()) playback.updateFilters(controls, sampleRate);
 }
 
 /// The tape runs on while the delay is off, so that no stale echo is waiting when it comes back.
@@ -193,16 +206,15 @@ void TapeDelay::processSample(const Block& block, int i) noexcept {
     const Pair input{block.at(0, i), block.at(numChannels - 1, i)};
     const double duckGain = nextDuckGain(std::max(std::abs(input[0]), std::abs(input[1])));
 
-    // Of a boost only half is made up for, because the saturation takes the rest.
-    const double driveDb = controls.driveDb.value;
-    const double driveGain = dbToGain(driveDb);
-    const double makeUpGain = dbToGain(driveDb > 0.0 ? -driveDb / 2.0 : -driveDb);
+    driveGains.follow(controls.driveDb.value);
 
-    Pair echo{};
+    Pair fromTape{};
     for (int c = 0; c < numChannels; ++c) {
         moveTape(channels[c]);
-        echo[c] = channels[c].playback.process(readTape(c), controls.age.value, driveGain, makeUpGain);
+        fromTape[c] = readTape(c);
     }
+    const Pair echo =
+        lanesOf(playback.process(Double2::load_unaligned(fromTape.data()), controls.age.value, driveGains));
     if (numChannels == 1) channels[1].tape.follow(channels[0].tape);
     record(input, echo, numChannels);
 

@@ -9,6 +9,8 @@
 #include "DSP/Space/TapeHeads.h"
 #include "DSP/SvfSection.h"
 
+#include <limits>
+
 namespace tarnovela::dsp {
 
 /// A tape echo. The heads stay where they are and the delay time sets the speed of the tape.
@@ -48,26 +50,34 @@ private:
     struct Wobble {
         double next(double sineShare, double noiseShare) noexcept;
 
-        Phasor rotation;
+        RotatingSine rotation;
         SlowNoise noise;
     };
 
-    /// What every repeat goes through between the heads and the output.
+    /// The gains around the saturation, worked out again only when the drive moves.
+    struct DriveGains {
+        void follow(double newDriveDb) noexcept;
+
+        double driveDb = std::numeric_limits<double>::quiet_NaN();
+        double drive = 1.0, makeUp = 1.0;
+    };
+
+    /// What every repeat goes through between the heads and the output, for both channels side by side.
     struct Playback {
         void updateFilters(const Controls& controls, double sampleRate) noexcept;
         void reset() noexcept;
-        double process(double x, double age, double driveGain, double makeUpGain) noexcept;
+        Double2 process(Double2 x, double age, const DriveGains& gains) noexcept;
+        void clearLanes(xsimd::batch_bool<double, xsimd::sse2> runaway) noexcept;
 
-        FirstOrderFilter dark;
-        SvfSection bump, hiCut, lowCut;
-        AdaaTanh drive;
+        BasicFirstOrderFilter<Double2> dark;
+        BasicSvfSection<Double2> bump, hiCut, lowCut;
+        AdaaTanhPair drive;
     };
 
     struct Channel {
         Tape tape;
         TapeCursor repeatsCursor;
         Wobble wow, flutter;
-        Playback playback;
     };
 
     void updateControls() noexcept;
@@ -84,6 +94,8 @@ private:
     bool prepared = false;
     SincInterpolator sinc;
     std::array<Channel, maxChannels> channels;
+    Playback playback;
+    DriveGains driveGains;
     TapeHeads heads;
     Controls controls;
     EnvelopeFollower duckEnvelope;
