@@ -71,6 +71,7 @@ void FeedbackDelay::prepare(double longestSeconds, double sampleRate) {
 
 void Chorus::prepare(double rate) {
     sampleRate = rate;
+    targetSweeps.forget();
     for (FeedbackDelay& delay : delays) delay.prepare(chorusRingSeconds, rate);
 }
 
@@ -89,8 +90,12 @@ Chorus::Sweep Chorus::targetSweep(bool isEnsemble, const ModControls& controls, 
 }
 
 void Chorus::update(const ModControls& controls, const ModLfo& lfo) noexcept {
+    const SweepKey key{controls.depth, controls.manual, controls.rateHz, lfo.shape.current};
+    const auto& targets = targetSweeps(key, [&](const SweepKey&) {
+        return std::array{targetSweep(false, controls, lfo), targetSweep(true, controls, lfo)};
+    });
     for (const bool isEnsemble : {false, true}) {
-        const Sweep target = targetSweep(isEnsemble, controls, lfo);
+        const Sweep target = targets[isEnsemble];
         auto& [base, swing] = sweeps[isEnsemble];
         base = movedTowards(base, target.baseSamples, fastestChorusRetune);
         const double headroom = std::max(0.0, base - ModMappings::shortestChorusSeconds * sampleRate);
@@ -119,7 +124,8 @@ double Chorus::process(int channel, double x, const ModControls& controls, const
     const double loopGain = controls.feedback / 2.0;
     delays[channel].push(x, voices, loopGain);
 
-    const double levelCorrection = std::numbers::sqrt2 * std::sqrt(1.0 - loopGain * loopGain);
+    const double levelCorrection =
+        loopCorrection(loopGain, [](double gain) { return std::numbers::sqrt2 * std::sqrt(1.0 - gain * gain); });
     return levelCorrection * controls.wet * voices - (1.0 - controls.dry) * x;
 }
 
@@ -134,7 +140,7 @@ void Flanger::restart() noexcept {
 }
 
 void Flanger::update(const ModControls& controls, const ModLfo& lfo) noexcept {
-    const double longestSeconds = ModMappings::flangerDelaySeconds(controls.manual);
+    const double longestSeconds = longestSecondsFor(controls.manual, ModMappings::flangerDelaySeconds);
     longestDelaySamples = longestSeconds * sampleRate;
 
     double slope = steepestFlangerSlope(lfo.shape.current);
@@ -142,9 +148,10 @@ void Flanger::update(const ModControls& controls, const ModLfo& lfo) noexcept {
     const double speed = longestDelaySamples / sampleRate * controls.rateHz * slope * controls.depth;
     depth = speed > fastestFlangerSweep ? controls.depth * fastestFlangerSweep / speed : controls.depth;
 
-    const double squared = controls.resonance * controls.resonance;
-    levelCorrection =
-        std::sqrt(2.0 * (1.0 - squared) / (2.0 - squared)) * compensationAt(flangerCompensation, controls.resonance);
+    levelCorrection = correctionFor(controls.resonance, [](double resonance) {
+        const double squared = resonance * resonance;
+        return std::sqrt(2.0 * (1.0 - squared) / (2.0 - squared)) * compensationAt(flangerCompensation, resonance);
+    });
 }
 
 /// Exponential, so that the notches move evenly in pitch, over six octaves.
@@ -184,7 +191,7 @@ void Phaser::restart() noexcept {
 }
 
 void Phaser::update(const ModControls& controls) noexcept {
-    centreHz = ModMappings::phaserCentreHz(controls.manual);
+    centreHz = centreFor(controls.manual, ModMappings::phaserCentreHz);
     levelCorrection = compensationAt(phaserCompensation[notches.current - 1], controls.resonance);
 }
 

@@ -4,6 +4,7 @@
 #include "DSP/DelayLine.h"
 #include "DSP/Mod/ModLfo.h"
 #include "DSP/OnePole.h"
+#include "DSP/Remembered.h"
 #include "DSP/SvfSection.h"
 
 // Each effect takes the controls once per sample in `update`. Its `process` then returns, for one channel, what has to
@@ -63,11 +64,20 @@ private:
         double baseSamples = 0.0, swingSamples = 0.0;
     };
 
+    /// What the sweeps' targets depend on.
+    struct SweepKey {
+        double depth = 0.0, manual = 0.0, rateHz = 0.0;
+        LfoShape shape = LfoShape::sine;
+        bool operator==(const SweepKey&) const = default;
+    };
+
     Sweep targetSweep(bool isEnsemble, const ModControls& controls, const ModLfo& lfo) const noexcept;
     double voiceSum(int channel, bool isEnsemble, double spread, const ModLfo& lfo, double phase) const noexcept;
 
     double sampleRate = defaultSampleRate;
     std::array<Sweep, 2> sweeps; ///< Classic, then Ensemble.
+    Remembered<std::array<Sweep, 2>, SweepKey> targetSweeps;
+    Remembered<double> loopCorrection;
 };
 
 class Flanger {
@@ -88,6 +98,7 @@ private:
     double sampleRate = defaultSampleRate;
     double longestDelaySamples = 0.0, depth = 0.0, levelCorrection = 1.0;
     std::array<std::optional<double>, maxChannels> delaySamples;
+    Remembered<double> longestSecondsFor, correctionFor;
 };
 
 class Phaser {
@@ -108,6 +119,7 @@ private:
 
     double sampleRate = defaultSampleRate;
     double centreHz = 0.0, levelCorrection = 1.0;
+    Remembered<double> centreFor;
     std::array<Channel, maxChannels> channels;
 };
 

@@ -1,5 +1,6 @@
 #include "DSP/Mod/ModEngine.h"
 
+#include <tuple>
 #include <utility>
 
 namespace tarnovela::dsp {
@@ -140,7 +141,7 @@ void ModEngine::resetTypeState(ModType which) noexcept {
 }
 
 void ModEngine::readSmoothers() noexcept {
-    controls.rateHz = std::exp2(smoothers.log2Rate.value);
+    controls.rateHz = rateHz(smoothers.log2Rate.value, [](double log2Rate) { return std::exp2(log2Rate); });
     controls.depth = smoothers.depth.value;
     controls.manual = smoothers.manual.value;
     controls.spread = smoothers.spread.value;
@@ -222,8 +223,8 @@ void ModEngine::runEffect(const Block& block, int i, double onGain, double mix) 
 }
 
 void ModEngine::updateEffects(double mix) noexcept {
-    controls.wet = std::sin(mix * pi / 2.0);
-    controls.dry = std::cos(mix * pi / 2.0);
+    std::tie(controls.wet, controls.dry) =
+        wetAndDry(mix, [](double share) { return std::pair{std::sin(share * pi / 2.0), std::cos(share * pi / 2.0)}; });
     controls.resonance = resonantFeedback(controls.feedback, mix);
     controls.polarity = polarity.next(polarityOf(controls.resonance));
 

@@ -5,6 +5,7 @@
 #include "DSP/LevelMeter.h"
 #include "DSP/Mod/ModEffects.h"
 #include "DSP/Ramps.h"
+#include "DSP/Remembered.h"
 
 namespace tarnovela::dsp {
 
@@ -76,6 +77,8 @@ private:
     Smoothers smoothers;
     OnePole polarity;
     ModControls controls;
+    Remembered<double> rateHz;
+    Remembered<std::pair<double, double>> wetAndDry;
     ModLfo lfo;
 
     Crossfaded<ModType> type;
