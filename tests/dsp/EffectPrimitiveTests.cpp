@@ -57,6 +57,36 @@ TEST(AdaaTanh, SaturatesLikeTanhWithLessAliasing) {
     EXPECT_LT(toneDb(mapped(loud, [&](double x) { return clipper.process(x); }), 3000.0), plainDb - 15.0);
 }
 
+TEST(AdaaTanh, TwoChannelsSideBySideSaturateAsOneDoes) {
+    // A loud sine on one side, and on the other a signal that often stands still, where the quotient is not used.
+    const Signal left = sine(3000.0, 12.0, 0.2);
+    Signal right = noise(6.0, 0.2);
+    for (std::size_t i = 0; i < right.size(); ++i) right[i] = right[i - i % 7];
+
+    AdaaTanh leftClipper, rightClipper;
+    AdaaTanhPair pair;
+    Signal plain, paired;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        const auto [a, b] = lanesOf(pair.process({left[i], right[i]}));
+        paired.insert(paired.end(), {static_cast<float>(a), static_cast<float>(b)});
+        plain.insert(plain.end(), {static_cast<float>(leftClipper.process(left[i])),
+                                   static_cast<float>(rightClipper.process(right[i]))});
+    }
+    EXPECT_LT(residualDb(paired, plain), -120.0);
+}
+
+TEST(RotatingSine, StaysOnTheSineOfItsPhasorForMinutes) {
+    for (const Phasor phasor : {Phasor{0.0, 0.55 / testRate}, Phasor{0.37, 7.9 / testRate}, Phasor{0.9, 0.3}}) {
+        RotatingSine rotating;
+        rotating.start(phasor);
+        Phasor plain = phasor;
+        double largestError = 0.0;
+        for (int i = 0; i < 60 * 48000; ++i)
+            largestError = std::max(largestError, std::abs(rotating.next() - std::sin(twoPi * plain.next())));
+        EXPECT_LT(largestError, 1e-9) << phasor.increment;
+    }
+}
+
 TEST(LfoShape, AllShapesRiseAndFallTogether) {
     for (const LfoShape shape : {LfoShape::sine, LfoShape::triangle, LfoShape::optical}) {
         EXPECT_NEAR(lfoShape(shape, 3.25), 1.0, 1e-12);
@@ -87,6 +117,43 @@ TEST(SlowNoise, HasUnitLevelAtAnyBandwidth) {
         SlowNoise source;
         source.prepare(1, hz, testRate);
         EXPECT_NEAR(rmsDb(mapped(silence(20.0), [&](double) { return source.next(); })), 0.0, 0.5) << hz;
+    }
+}
+
+/// The windowed sinc worked out in full at every tap, as the interpolator's tables stand for it.
+double plainSincRead(const SampleRing& ring, double index, double rate) {
+    constexpr double beta = 10.06126;
+    constexpr int crossings = SincInterpolator::zeroCrossings;
+    const auto weight = [](double x) {
+        if (std::abs(x) >= crossings) return 0.0;
+        const double sinc = x == 0.0 ? 1.0 : std::sin(pi * x) / (pi * x);
+        return sinc * besselI0(beta * std::sqrt(1.0 - (x / crossings) * (x / crossings))) / besselI0(beta);
+    };
+    const double base = std::floor(index), fraction = index - base;
+    double sum = 0.0, weights = 0.0;
+    for (int k = -2 * crossings * 3; k <= 2 * crossings * 3; ++k) {
+        const double w = weight((k - fraction) / rate);
+        sum += w * ring[static_cast<std::int64_t>(base) + k];
+        weights += w;
+    }
+    return sum / weights;
+}
+
+TEST(SincInterpolator, ReadsAsTheFullKernelWouldAtAnyFractionAndRate) {
+    SampleRing ring;
+    ring.prepare(4096);
+    const Signal voice = speech(0.1);
+    for (std::size_t i = 0; i < 4096; ++i) ring[static_cast<std::int64_t>(i)] = voice[i + 1000];
+
+    // The start of the ring is read across its end as well.
+    const SincInterpolator sinc;
+    for (const double rate : {1.0, 1.01, 1.5, 2.9}) {
+        Signal read, plain;
+        for (double index = -200.0; index < 300.0; index += 0.37) {
+            read.push_back(static_cast<float>(sinc.readSinc(ring, index, rate)));
+            plain.push_back(static_cast<float>(plainSincRead(ring, index, rate)));
+        }
+        EXPECT_LT(residualDb(read, plain), -90.0) << rate;
     }
 }
 
