@@ -15,10 +15,12 @@ struct Fade {
     void advance() noexcept { position = std::min(position + increment, 1.0); }
     bool isRunning() const noexcept { return position < 1.0; }
 
-    /// Calls `evaluate` for `to`, and for `from` only while that is still heard.
-    template <typename T, typename Evaluate> double blend(T from, T to, Evaluate&& evaluate) const noexcept {
-        const double arriving = evaluate(to);
-        return isRunning() ? crossfade<double>(evaluate(from), arriving, position) : arriving;
+    /// Calls `evaluate` for `to`, and for `from` only while that is still heard. What it returns may be a vector.
+    template <typename T, typename Evaluate> auto blend(T from, T to, Evaluate&& evaluate) const noexcept {
+        const auto arriving = evaluate(to);
+        if (!isRunning()) return arriving;
+        const auto leaving = evaluate(from);
+        return leaving + (arriving - leaving) * position;
     }
 
     double position = 1.0;
@@ -43,7 +45,7 @@ template <typename Choice> struct Crossfaded {
 
     bool isHeard(Choice choice) const noexcept { return choice == current || (fade.isRunning() && choice == previous); }
 
-    template <typename Evaluate> double blend(Evaluate&& evaluate) const noexcept {
+    template <typename Evaluate> auto blend(Evaluate&& evaluate) const noexcept {
         return fade.blend(previous, current, evaluate);
     }
 

@@ -7,14 +7,15 @@
 
 namespace tarnovela::dsp {
 
-/// −1..1 at a phase in cycles. All three shapes peak at a quarter of the cycle.
-inline double lfoShape(LfoShape shape, double phase) noexcept {
-    if (shape == LfoShape::triangle) return 1.0 - 4.0 * std::abs(frac(phase + 0.25) - 0.5);
+/// −1..1 at a phase in cycles. All three shapes peak at a quarter of the cycle. `Phase` may be a vector of phases.
+template <typename Phase> Phase lfoShape(LfoShape shape, Phase phase) noexcept {
+    using std::abs, std::floor, std::sin;
+    if (shape == LfoShape::triangle) return 1.0 - 4.0 * abs(phase + 0.25 - floor(phase + 0.25) - 0.5);
 
-    const double sine = std::sin(twoPi * phase);
+    const Phase sine = sin(twoPi * phase);
     if (shape != LfoShape::optical) return sine;
 
-    const double light = (sine + 1.0) / 2.0;
+    const Phase light = (sine + 1.0) / 2.0;
     return 2.0 * light * light - 1.0;
 }
 

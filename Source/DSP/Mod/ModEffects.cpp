@@ -54,7 +54,7 @@ double compensationAt(const Compensation& table, double resonance) noexcept {
 }
 
 /// At full spread the right side sweeps against the left.
-constexpr double sweepOffset(int channel, double spread) noexcept { return channel == 0 ? 0.0 : spread / 2.0; }
+ChannelPair sweepOffsets(double spread) noexcept { return {0.0, spread / 2.0}; }
 
 /// How fast the flanger's curve moves the delay at its steepest, in whole delays per cycle.
 constexpr double steepestFlangerSlope(LfoShape shape) noexcept {
@@ -65,18 +65,18 @@ constexpr double steepestFlangerSlope(LfoShape shape) noexcept {
 } // namespace
 
 void FeedbackDelay::prepare(double longestSeconds, double sampleRate) {
-    ring.prepare(ceilToInt(longestSeconds * sampleRate) + 12);
+    for (DelayLine& ring : rings) ring.prepare(ceilToInt(longestSeconds * sampleRate) + 12);
     feedback.prepare(sampleRate);
 }
 
 void Chorus::prepare(double rate) {
     sampleRate = rate;
     targetSweeps.forget();
-    for (FeedbackDelay& delay : delays) delay.prepare(chorusRingSeconds, rate);
+    delays.prepare(chorusRingSeconds, rate);
 }
 
 void Chorus::restart(const ModControls& controls, const ModLfo& lfo) noexcept {
-    for (FeedbackDelay& delay : delays) delay.feedback.reset();
+    delays.feedback.reset();
     for (const bool isEnsemble : {false, true}) sweeps[isEnsemble] = targetSweep(isEnsemble, controls, lfo);
 }
 
@@ -103,26 +103,26 @@ void Chorus::update(const ModControls& controls, const ModLfo& lfo) noexcept {
     }
 }
 
-double Chorus::voiceSum(int channel, bool isEnsemble, double spread, const ModLfo& lfo, double phase) const noexcept {
+ChannelPair Chorus::voiceSum(bool isEnsemble, double spread, const ModLfo& lfo, double phase) const noexcept {
     const auto [base, swing] = sweeps[isEnsemble];
-    double sum = 0.0;
+    const ChannelPair shortest = ModMappings::shortestChorusSeconds * sampleRate;
+    ChannelPair sum = 0.0;
     for (const ChorusVoice& voice : isEnsemble ? ensembleVoices : classicVoices) {
-        const double offset = voice.phaseOffset + (channel == 0 ? 0.0 : spread * voice.rightPhaseShift);
-        const double delay =
-            lfo.valueAt(phase + offset) * swing * voice.swingShare + base + voice.extraSeconds * sampleRate;
-        sum += delays[channel].ring.readCubic(std::max(delay, ModMappings::shortestChorusSeconds * sampleRate));
+        const ChannelPair offsets{voice.phaseOffset + 0.0, voice.phaseOffset + spread * voice.rightPhaseShift};
+        const ChannelPair delay =
+            lfo.valueAt(phase + offsets) * swing * voice.swingShare + base + voice.extraSeconds * sampleRate;
+        sum += delays.readCubic(xsimd::max(delay, shortest));
     }
     return sum / 2.0;
 }
 
-double Chorus::process(int channel, double x, const ModControls& controls, const ModLfo& lfo) noexcept {
-    const double voices = ensemble.blend([&](bool isEnsemble) {
-        return lfo.glide.blend(lfo.oldPhase(), lfo.phase(), [&](double phase) {
-            return voiceSum(channel, isEnsemble, controls.spread, lfo, phase);
-        });
+ChannelPair Chorus::process(ChannelPair x, const ModControls& controls, const ModLfo& lfo) noexcept {
+    const ChannelPair voices = ensemble.blend([&](bool isEnsemble) {
+        return lfo.glide.blend(lfo.oldPhase(), lfo.phase(),
+                               [&](double phase) { return voiceSum(isEnsemble, controls.spread, lfo, phase); });
     });
     const double loopGain = controls.feedback / 2.0;
-    delays[channel].push(x, voices, loopGain);
+    delays.push(x, voices, loopGain);
 
     const double levelCorrection =
         loopCorrection(loopGain, [](double gain) { return std::numbers::sqrt2 * std::sqrt(1.0 - gain * gain); });
@@ -131,11 +131,11 @@ double Chorus::process(int channel, double x, const ModControls& controls, const
 
 void Flanger::prepare(double rate) {
     sampleRate = rate;
-    for (FeedbackDelay& delay : delays) delay.prepare(flangerRingSeconds, rate);
+    delays.prepare(flangerRingSeconds, rate);
 }
 
 void Flanger::restart() noexcept {
-    for (FeedbackDelay& delay : delays) delay.feedback.reset();
+    delays.feedback.reset();
     delaySamples = {};
 }
 
@@ -155,39 +155,43 @@ void Flanger::update(const ModControls& controls, const ModLfo& lfo) noexcept {
 }
 
 /// Exponential, so that the notches move evenly in pitch, over six octaves.
-double Flanger::delayFor(double lfoValue) const noexcept {
+ChannelPair Flanger::delayFor(ChannelPair lfoValue) const noexcept {
     constexpr double curvature = 4.835428695287495;
-    const double amount = clampToUnit((lfoValue + 1.0) / 2.0 * depth);
-    const double curve = 1.0 - (std::exp(curvature * (1.0 - amount)) - 1.0) / (std::exp(curvature) - 1.0);
-    return std::max(2.0, (1.0 - curve * 63.0 / 64.0) * longestDelaySamples);
+    const ChannelPair amount =
+        xsimd::min(xsimd::max((lfoValue + 1.0) / 2.0 * depth, ChannelPair(0.0)), ChannelPair(1.0));
+    const ChannelPair curve = 1.0 - (xsimd::exp(curvature * (1.0 - amount)) - 1.0) / (std::exp(curvature) - 1.0);
+    return xsimd::max(ChannelPair(2.0), (1.0 - curve * 63.0 / 64.0) * longestDelaySamples);
 }
 
-double Flanger::process(int channel, double x, const ModControls& controls, const ModLfo& lfo) noexcept {
-    const double offset = sweepOffset(channel, controls.spread);
-    const auto delayAt = [&](double phase) { return delayFor(lfo.valueAt(phase + offset)); };
+ChannelPair Flanger::process(ChannelPair x, const ModControls& controls, const ModLfo& lfo) noexcept {
+    const ChannelPair offsets = sweepOffsets(controls.spread);
+    const auto delayAt = [&](double phase) { return delayFor(lfo.valueAt(phase + offsets)); };
 
-    const double target = delayAt(lfo.phase());
-    const double delay = movedTowards(delaySamples[channel].value_or(target), target, fastestFlangerSweep);
-    delaySamples[channel] = delay;
+    const auto targets = lanesOf(delayAt(lfo.phase()));
+    PerChannel moved;
+    for (std::size_t channel = 0; channel < moved.size(); ++channel) {
+        const double target = targets[channel];
+        moved[channel] = movedTowards(delaySamples[channel].value_or(target), target, fastestFlangerSweep);
+        delaySamples[channel] = moved[channel];
+    }
+    const ChannelPair delay = ChannelPair::load_unaligned(moved.data());
 
-    const double oldDelay = lfo.glide.isRunning() ? delayAt(lfo.oldPhase()) : delay;
-    const double delayed =
-        lfo.glide.blend(oldDelay, delay, [&](double samples) { return delays[channel].ring.readCubic(samples); });
-    delays[channel].push(x, delayed, controls.resonance);
+    const ChannelPair oldDelay = lfo.glide.isRunning() ? delayAt(lfo.oldPhase()) : delay;
+    const ChannelPair delayed =
+        lfo.glide.blend(oldDelay, delay, [&](ChannelPair samples) { return delays.readCubic(samples); });
+    delays.push(x, delayed, controls.resonance);
     return controls.wet * (levelCorrection * 0.5 * (controls.polarity * delayed + x) - x);
 }
 
 void Phaser::prepare(double rate) noexcept {
     sampleRate = rate;
-    for (Channel& channel : channels) channel.feedback.prepare(rate);
+    feedback.prepare(rate);
 }
 
 void Phaser::restart() noexcept {
-    for (auto& [sections, feedback, lastOutput] : channels) {
-        for (SvfSection& section : sections) section.reset();
-        feedback.reset();
-        lastOutput = 0.0;
-    }
+    for (auto& section : sections) section.reset();
+    feedback.reset();
+    lastOutput = 0.0;
 }
 
 void Phaser::update(const ModControls& controls) noexcept {
@@ -195,15 +199,16 @@ void Phaser::update(const ModControls& controls) noexcept {
     levelCorrection = compensationAt(phaserCompensation[notches.current - 1], controls.resonance);
 }
 
-double Phaser::process(int channel, double x, const ModControls& controls, const ModLfo& lfo) noexcept {
-    const double sweep = lfo.valueAt(lfo.phase() + sweepOffset(channel, controls.spread));
-    const double sweptHz = centreHz * std::exp2(ModMappings::phaserSweepOctaves * controls.depth * sweep);
-    const double hz = std::min({std::max(sweptHz, ModMappings::lowestPhaserHz), highestPhaserHz, 0.45 * sampleRate});
-    const SvfCoefficients coefficients = designSvf(hz, phaserQ, sampleRate);
+ChannelPair Phaser::process(ChannelPair x, const ModControls& controls, const ModLfo& lfo) noexcept {
+    const ChannelPair sweep = lfo.valueAt(lfo.phase() + sweepOffsets(controls.spread));
+    const ChannelPair sweptHz = centreHz * xsimd::exp2(ModMappings::phaserSweepOctaves * controls.depth * sweep);
+    const ChannelPair hz = xsimd::min(
+        xsimd::min(xsimd::max(sweptHz, ChannelPair(ModMappings::lowestPhaserHz)), ChannelPair(highestPhaserHz)),
+        ChannelPair(0.45 * sampleRate));
+    const auto coefficients = designSvf(hz, phaserQ, sampleRate);
 
     // The unheard sections run too, so that they are warm when more notches are asked for.
-    auto& [sections, feedback, lastOutput] = channels[channel];
-    std::array<double, ModMappings::maxNotches + 1> after{x + feedback.process(lastOutput, controls.resonance)};
+    std::array<ChannelPair, ModMappings::maxNotches + 1> after{x + feedback.process(lastOutput, controls.resonance)};
     for (std::size_t i = 0; i < sections.size(); ++i) {
         sections[i].coefficients = coefficients;
         after[i + 1] = sections[i].allPass(after[i]);

@@ -7,10 +7,14 @@
 #include "DSP/Remembered.h"
 #include "DSP/SvfSection.h"
 
-// Each effect takes the controls once per sample in `update`. Its `process` then returns, for one channel, what has to
-// be added to the input to turn it into the effect's output.
+// Each effect takes the controls once per sample in `update`. Its `process` then returns, for both channels side by
+// side, what has to be added to the input to turn it into the effect's output.
 
 namespace tarnovela::dsp {
+
+/// The left channel in the first lane and the right in the second. A mono input leaves the second at 0.
+using ChannelPair = Double2;
+using PerChannel = std::array<double, maxChannels>;
 
 /// The smoothed controls at one sample.
 struct ModControls {
@@ -28,21 +32,29 @@ struct FeedbackPath {
         clipper.reset();
     }
 
-    double process(double x, double gain) noexcept { return clipper.process(dcBlocker.highPass(x) * gain); }
+    ChannelPair process(ChannelPair x, double gain) noexcept { return clipper.process(dcBlocker.highPass(x) * gain); }
 
-    FirstOrderFilter dcBlocker;
-    AdaaTanh clipper;
+    BasicFirstOrderFilter<ChannelPair> dcBlocker;
+    AdaaTanhPair clipper;
 };
 
-/// A swept delay with feedback, for one channel.
+/// A swept delay with feedback, for both channels.
 struct FeedbackDelay {
     void prepare(double longestSeconds, double sampleRate);
 
-    void push(double x, double delayed, double feedbackGain) noexcept {
-        ring.push(static_cast<float>(x + feedback.process(delayed, feedbackGain)));
+    void push(ChannelPair x, ChannelPair delayed, double feedbackGain) noexcept {
+        const auto fed = lanesOf(x + feedback.process(delayed, feedbackGain));
+        for (std::size_t channel = 0; channel < rings.size(); ++channel)
+            rings[channel].push(static_cast<float>(fed[channel]));
     }
 
-    DelayLine ring;
+    /// Reads each ring at its own delay.
+    ChannelPair readCubic(ChannelPair delaySamples) const noexcept {
+        const auto [left, right] = lanesOf(delaySamples);
+        return {rings[0].readCubic(left), rings[1].readCubic(right)};
+    }
+
+    std::array<DelayLine, maxChannels> rings;
     FeedbackPath feedback;
 };
 
@@ -54,9 +66,9 @@ public:
     void restart(const ModControls& controls, const ModLfo& lfo) noexcept;
 
     void update(const ModControls& controls, const ModLfo& lfo) noexcept;
-    double process(int channel, double x, const ModControls& controls, const ModLfo& lfo) noexcept;
+    ChannelPair process(ChannelPair x, const ModControls& controls, const ModLfo& lfo) noexcept;
 
-    std::array<FeedbackDelay, maxChannels> delays;
+    FeedbackDelay delays;
     Crossfaded<bool> ensemble;
 
 private:
@@ -72,7 +84,7 @@ private:
     };
 
     Sweep targetSweep(bool isEnsemble, const ModControls& controls, const ModLfo& lfo) const noexcept;
-    double voiceSum(int channel, bool isEnsemble, double spread, const ModLfo& lfo, double phase) const noexcept;
+    ChannelPair voiceSum(bool isEnsemble, double spread, const ModLfo& lfo, double phase) const noexcept;
 
     double sampleRate = defaultSampleRate;
     std::array<Sweep, 2> sweeps; ///< Classic, then Ensemble.
@@ -88,12 +100,12 @@ public:
     void restart() noexcept;
 
     void update(const ModControls& controls, const ModLfo& lfo) noexcept;
-    double process(int channel, double x, const ModControls& controls, const ModLfo& lfo) noexcept;
+    ChannelPair process(ChannelPair x, const ModControls& controls, const ModLfo& lfo) noexcept;
 
-    std::array<FeedbackDelay, maxChannels> delays;
+    FeedbackDelay delays;
 
 private:
-    double delayFor(double lfoValue) const noexcept;
+    ChannelPair delayFor(ChannelPair lfoValue) const noexcept;
 
     double sampleRate = defaultSampleRate;
     double longestDelaySamples = 0.0, depth = 0.0, levelCorrection = 1.0;
@@ -106,21 +118,19 @@ public:
     void prepare(double rate) noexcept;
     void restart() noexcept;
     void update(const ModControls& controls) noexcept;
-    double process(int channel, double x, const ModControls& controls, const ModLfo& lfo) noexcept;
+    ChannelPair process(ChannelPair x, const ModControls& controls, const ModLfo& lfo) noexcept;
 
     Crossfaded<int> notches;
 
 private:
-    struct Channel {
-        std::array<SvfSection, ModMappings::maxNotches> sections;
-        FeedbackPath feedback;
-        double lastOutput = 0.0;
-    };
-
     double sampleRate = defaultSampleRate;
     double centreHz = 0.0, levelCorrection = 1.0;
     Remembered<double> centreFor;
-    std::array<Channel, maxChannels> channels;
+
+    /// Each channel's sweep has its own frequency.
+    std::array<BasicSvfSection<ChannelPair, ChannelPair>, ModMappings::maxNotches> sections;
+    FeedbackPath feedback;
+    ChannelPair lastOutput = 0.0;
 };
 
 } // namespace tarnovela::dsp

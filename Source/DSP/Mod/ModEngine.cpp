@@ -75,13 +75,13 @@ void ModEngine::OutputFilter::reset() noexcept {
     toneFilter.reset();
 }
 
-double ModEngine::OutputFilter::process(double x) noexcept {
-    const double open = safeBass.highPass(x);
-    return crossfade(open, toneFilter.lowPass(open), toneBlend);
+ChannelPair ModEngine::OutputFilter::process(ChannelPair x) noexcept {
+    const ChannelPair open = safeBass.highPass(x);
+    return crossfade(open, toneFilter.lowPass(open), ChannelPair(toneBlend));
 }
 
 bool ModEngine::OutputFilter::hasRungOut() const noexcept {
-    return std::max(safeBass.largestState(), std::abs(toneFilter.state)) < rungOutLevel;
+    return xsimd::all(xsimd::max(safeBass.largestState(), xsimd::abs(toneFilter.state)) < rungOutLevel);
 }
 
 void ModEngine::prepare(double rate, int /*maxBlockSize*/, int channelCount) {
@@ -101,8 +101,8 @@ void ModEngine::prepare(double rate, int /*maxBlockSize*/, int channelCount) {
 }
 
 void ModEngine::reset() noexcept {
-    for (FeedbackDelay& delay : chorus.delays) delay.ring.clear();
-    for (FeedbackDelay& delay : flanger.delays) delay.ring.clear();
+    for (DelayLine& ring : chorus.delays.rings) ring.clear();
+    for (DelayLine& ring : flanger.delays.rings) ring.clear();
     updateTargets();
     onRamp.setCurrentAndTargetValue(oneIf(settings.on));
     idle = !settings.on;
@@ -126,7 +126,7 @@ void ModEngine::updateTargets() noexcept {
     polarity.value = polarityOf(resonantFeedback(settings.feedback, settings.mix));
 
     for (const ModType each : {ModType::chorus, ModType::flanger, ModType::phaser}) resetTypeState(each);
-    for (OutputFilter& filter : outputFilters) filter.reset();
+    outputFilter.reset();
     updateFilters();
     filterClock.reset();
     asleep = false;
@@ -150,7 +150,7 @@ void ModEngine::readSmoothers() noexcept {
 
 void ModEngine::updateFilters() noexcept {
     const double lowCutHz = std::exp(smoothers.logLowCut.value);
-    for (OutputFilter& filter : outputFilters) filter.set(lowCutHz, smoothers.tone.value, sampleRate);
+    outputFilter.set(lowCutHz, smoothers.tone.value, sampleRate);
 }
 
 void ModEngine::process(juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead) noexcept {
@@ -211,15 +211,25 @@ void ModEngine::runEffect(const Block& block, int i, double onGain, double mix) 
     if (filterClock.tick()) updateFilters();
     updateEffects(mix);
 
+    PerChannel input{};
+    for (int channel = 0; channel < block.numChannels; ++channel) input[channel] = effectInput(block.at(channel, i));
+    const ChannelPair x = ChannelPair::load_unaligned(input.data());
+    const ChannelPair difference = type.blend([&](ModType each) { return voice(each, x); });
+    for (int channel = 0; channel < block.numChannels; ++channel) {
+        const auto sample = static_cast<float>(input[channel]);
+        if (!type.isHeard(ModType::chorus)) chorus.delays.rings[channel].push(sample);
+        if (!type.isHeard(ModType::flanger)) flanger.delays.rings[channel].push(sample);
+    }
+    addToOutput(block, i, onGain, outputFilter.process(difference));
+    advanceFades();
+}
+
+void ModEngine::addToOutput(const Block& block, int i, double onGain, ChannelPair difference) noexcept {
+    const auto filtered = lanesOf(difference);
     for (int channel = 0; channel < block.numChannels; ++channel) {
         float& sample = block.at(channel, i);
-        const float x = effectInput(sample);
-        const double difference = type.blend([&](ModType each) { return voice(each, channel, x); });
-        if (!type.isHeard(ModType::chorus)) chorus.delays[channel].ring.push(x);
-        if (!type.isHeard(ModType::flanger)) flanger.delays[channel].ring.push(x);
-        sample = static_cast<float>(sample + onGain * outputFilters[channel].process(difference));
+        sample = static_cast<float>(sample + onGain * filtered[channel]);
     }
-    advanceFades();
 }
 
 void ModEngine::updateEffects(double mix) noexcept {
@@ -233,10 +243,10 @@ void ModEngine::updateEffects(double mix) noexcept {
     if (type.isHeard(ModType::phaser)) phaser.update(controls);
 }
 
-double ModEngine::voice(ModType which, int channel, double x) noexcept {
-    if (which == ModType::flanger) return flanger.process(channel, x, controls, lfo);
-    if (which == ModType::phaser) return phaser.process(channel, x, controls, lfo);
-    return chorus.process(channel, x, controls, lfo);
+ChannelPair ModEngine::voice(ModType which, ChannelPair x) noexcept {
+    if (which == ModType::flanger) return flanger.process(x, controls, lfo);
+    if (which == ModType::phaser) return phaser.process(x, controls, lfo);
+    return chorus.process(x, controls, lfo);
 }
 
 void ModEngine::advanceFades() noexcept {
@@ -250,14 +260,10 @@ void ModEngine::advanceFades() noexcept {
 void ModEngine::ringOut(const Block& block, int i, double onGain) noexcept {
     fillRings(block, i);
     if (!asleep) {
-        asleep = true;
-        for (int channel = 0; channel < block.numChannels; ++channel) {
-            float& sample = block.at(channel, i);
-            sample = static_cast<float>(sample + onGain * outputFilters[channel].process(0.0));
-            asleep = asleep && outputFilters[channel].hasRungOut();
-        }
+        addToOutput(block, i, onGain, outputFilter.process(0.0));
+        asleep = outputFilter.hasRungOut();
         if (asleep) {
-            for (OutputFilter& filter : outputFilters) filter.reset();
+            outputFilter.reset();
             for (Fade* fade : voicingFades()) fade->finish();
         }
     }
@@ -268,8 +274,8 @@ void ModEngine::ringOut(const Block& block, int i, double onGain) noexcept {
 void ModEngine::fillRings(const Block& block, int i) noexcept {
     for (int channel = 0; channel < block.numChannels; ++channel) {
         const float x = effectInput(block.at(channel, i));
-        chorus.delays[channel].ring.push(x);
-        flanger.delays[channel].ring.push(x);
+        chorus.delays.rings[channel].push(x);
+        flanger.delays.rings[channel].push(x);
     }
 }
 

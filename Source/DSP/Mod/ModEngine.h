@@ -37,15 +37,15 @@ private:
         Glide log2Rate, depth, manual, spread, feedback, logLowCut, tone;
     };
 
-    /// Safe Bass and Tone, for one channel.
+    /// Safe Bass and Tone, for both channels.
     struct OutputFilter {
         void set(double lowCutHz, double tone, double sampleRate) noexcept;
         void reset() noexcept;
-        double process(double x) noexcept;
+        ChannelPair process(ChannelPair x) noexcept;
         bool hasRungOut() const noexcept;
 
-        ButterworthFilter safeBass;
-        FirstOrderFilter toneFilter;
+        BasicButterworthFilter<ChannelPair> safeBass;
+        BasicFirstOrderFilter<ChannelPair> toneFilter;
         double toneBlend = 0.0;
     };
 
@@ -60,7 +60,8 @@ private:
     void processSample(const Block& block, int i) noexcept;
     void runEffect(const Block& block, int i, double onGain, double mix) noexcept;
     void updateEffects(double mix) noexcept;
-    double voice(ModType which, int channel, double x) noexcept;
+    ChannelPair voice(ModType which, ChannelPair x) noexcept;
+    void addToOutput(const Block& block, int i, double onGain, ChannelPair difference) noexcept;
     void advanceFades() noexcept;
     void ringOut(const Block& block, int i, double onGain) noexcept;
     void fillRings(const Block& block, int i) noexcept;
@@ -86,7 +87,7 @@ private:
     Flanger flanger;
     Phaser phaser;
 
-    std::array<OutputFilter, maxChannels> outputFilters;
+    OutputFilter outputFilter;
     ControlClock<16> filterClock;
 };
 

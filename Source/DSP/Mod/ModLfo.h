@@ -23,7 +23,8 @@ public:
     /// Where the LFO would stand had it not jumped. Of use while `glide` runs.
     double oldPhase() const noexcept { return abandoned.phase; }
 
-    double valueAt(double atPhase) const noexcept {
+    /// `atPhase` may be a vector of phases.
+    template <typename Phase> Phase valueAt(Phase atPhase) const noexcept {
         return shape.blend([atPhase](LfoShape each) { return lfoShape(each, atPhase); });
     }
 
