@@ -35,6 +35,9 @@ struct AdaaTanhPair {
     void reset() noexcept { x1 = F1 = 0.0; }
 
     Double2 process(Double2 x) noexcept {
+        // A loop without feedback gets nothing but zeros, which stay zeros.
+        if (xsimd::all((x == 0.0) && (x1 == 0.0))) return 0.0;
+
         constexpr double shortestWay = 1e-6;
         const Double2 F = logCosh(x);
         const Double2 way = x - x1;

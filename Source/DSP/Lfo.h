@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Lanes.h"
 #include "DSP/Math.h"
 
 namespace tarnovela::dsp {
@@ -50,6 +51,26 @@ private:
     Phasor phasor;
     double turnCos = 1.0, turnSin = 0.0, sine = 0.0, cosine = 1.0;
 };
+
+/// sin(2π · phase), with the phase in cycles.
+inline double sineOfCycles(double phase) noexcept { return std::sin(twoPi * phase); }
+
+/// The same for two phases. Folded into the quarter cycle either side of 0, where a Taylor series to the 15th power is
+/// within 1e-11 of the sine; that takes a fraction of the time of a general sine.
+inline Double2 sineOfCycles(Double2 phase) noexcept {
+    // Adding and taking away 1.5 · 2^52 rounds to the nearest whole number.
+    constexpr double rounder = 6755399441055744.0;
+    const Double2 centred = phase - ((phase + rounder) - rounder);
+    const Double2 folded =
+        xsimd::select(centred > 0.25, 0.5 - centred, xsimd::select(centred < -0.25, -0.5 - centred, centred));
+    const Double2 x = twoPi * folded, squared = x * x;
+
+    // sin x = x (1 − x²/(2·3) (1 − x²/(4·5) (1 − …)))
+    constexpr int terms = 7;
+    Double2 series = 1.0;
+    for (int k = terms; k >= 1; --k) series = 1.0 - squared * (1.0 / (2.0 * k * (2.0 * k + 1.0))) * series;
+    return x * series;
+}
 
 /// Two parabolas: near enough to a sine for a slow modulation, and far cheaper. `phase` is 0..1.
 template <typename Real> Real parabolicSine(Real phase) noexcept {

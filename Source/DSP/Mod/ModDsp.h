@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Lfo.h"
 #include "DSP/Math.h"
 #include "DSP/Mod/ModSettings.h"
 
@@ -9,10 +10,10 @@ namespace tarnovela::dsp {
 
 /// −1..1 at a phase in cycles. All three shapes peak at a quarter of the cycle. `Phase` may be a vector of phases.
 template <typename Phase> Phase lfoShape(LfoShape shape, Phase phase) noexcept {
-    using std::abs, std::floor, std::sin;
+    using std::abs, std::floor;
     if (shape == LfoShape::triangle) return 1.0 - 4.0 * abs(phase + 0.25 - floor(phase + 0.25) - 0.5);
 
-    const Phase sine = sin(twoPi * phase);
+    const Phase sine = sineOfCycles(phase);
     if (shape != LfoShape::optical) return sine;
 
     const Phase light = (sine + 1.0) / 2.0;

@@ -235,7 +235,9 @@ void ModEngine::addToOutput(const Block& block, int i, double onGain, ChannelPai
 void ModEngine::updateEffects(double mix) noexcept {
     std::tie(controls.wet, controls.dry) =
         wetAndDry(mix, [](double share) { return std::pair{std::sin(share * pi / 2.0), std::cos(share * pi / 2.0)}; });
-    controls.resonance = resonantFeedback(controls.feedback, mix);
+    controls.resonance = resonance(std::pair{controls.feedback, mix}, [](std::pair<double, double> feedbackAndMix) {
+        return resonantFeedback(feedbackAndMix.first, feedbackAndMix.second);
+    });
     controls.polarity = polarity.next(polarityOf(controls.resonance));
 
     if (type.isHeard(ModType::chorus)) chorus.update(controls, lfo);

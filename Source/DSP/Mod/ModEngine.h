@@ -80,6 +80,7 @@ private:
     ModControls controls;
     Remembered<double> rateHz;
     Remembered<std::pair<double, double>> wetAndDry;
+    Remembered<double, std::pair<double, double>> resonance;
     ModLfo lfo;
 
     Crossfaded<ModType> type;
