@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DSP/Lanes.h"
+
 #include <algorithm>
 #include <bit>
 #include <vector>
@@ -39,12 +41,22 @@ struct DelayLine {
         return read(delaySamples + 1);
     }
 
+    /// Where a delay lies: between the sample `whole` back and the one before it.
+    struct CubicPlace {
+        int whole;
+        float fraction;
+    };
+
     /// The delay is kept between 2 and length − 4, where all four neighbours exist.
-    float readCubic(double delaySamples) const noexcept {
+    CubicPlace placeOf(double delaySamples) const noexcept {
         const double longest = mask - 3;
         const double delay = delaySamples > longest ? longest : std::max(2.0, delaySamples);
         const int whole = static_cast<int>(delay);
-        const auto fraction = static_cast<float>(delay - whole);
+        return {whole, static_cast<float>(delay - whole)};
+    }
+
+    float readCubic(double delaySamples) const noexcept {
+        const auto [whole, fraction] = placeOf(delaySamples);
         return catmullRom(read(whole - 1), read(whole), read(whole + 1), read(whole + 2), fraction);
     }
 
@@ -52,5 +64,20 @@ struct DelayLine {
     int mask = 0;
     int writeIndex = 0;
 };
+
+/// `readCubic` at four delays, on one line or on several, side by side with the same arithmetic in each lane.
+inline Float4 readCubic(const std::array<const DelayLine*, floatLanes>& lines,
+                        const std::array<double, floatLanes>& delaysSamples) noexcept {
+    std::array<DelayLine::CubicPlace, floatLanes> places;
+    for (int lane = 0; lane < floatLanes; ++lane) places[lane] = lines[lane]->placeOf(delaysSamples[lane]);
+
+    const auto neighbourAt = [&](int step) {
+        const auto read = [&](int lane) { return lines[lane]->read(places[lane].whole + step); };
+        return Float4{read(0), read(1), read(2), read(3)};
+    };
+    const auto fraction = [&places](int lane) { return places[lane].fraction; };
+    return catmullRom(neighbourAt(-1), neighbourAt(0), neighbourAt(1), neighbourAt(2),
+                      Float4{fraction(0), fraction(1), fraction(2), fraction(3)});
+}
 
 } // namespace tarnovela::dsp

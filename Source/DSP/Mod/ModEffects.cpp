@@ -106,14 +106,20 @@ void Chorus::update(const ModControls& controls, const ModLfo& lfo) noexcept {
 ChannelPair Chorus::voiceSum(bool isEnsemble, double spread, const ModLfo& lfo, double phase) const noexcept {
     const auto [base, swing] = sweeps[isEnsemble];
     const ChannelPair shortest = ModMappings::shortestChorusSeconds * sampleRate;
-    ChannelPair sum = 0.0;
-    for (const ChorusVoice& voice : isEnsemble ? ensembleVoices : classicVoices) {
+
+    // Both voices on both sides are read at once: left, right, left, right.
+    std::array<double, floatLanes> delaySamples;
+    const ChorusVoices& voices = isEnsemble ? ensembleVoices : classicVoices;
+    for (std::size_t v = 0; v < voices.size(); ++v) {
+        const ChorusVoice& voice = voices[v];
         const ChannelPair offsets{voice.phaseOffset + 0.0, voice.phaseOffset + spread * voice.rightPhaseShift};
         const ChannelPair delay =
             lfo.valueAt(phase + offsets) * swing * voice.swingShare + base + voice.extraSeconds * sampleRate;
-        sum += delays.readCubic(xsimd::max(delay, shortest));
+        xsimd::max(delay, shortest).store_unaligned(delaySamples.data() + 2 * v);
     }
-    return sum / 2.0;
+    const auto& [left, right] = delays.rings;
+    const auto [first, second, third, fourth] = lanesOf(readCubic({&left, &right, &left, &right}, delaySamples));
+    return ChannelPair{static_cast<double>(first) + third, static_cast<double>(second) + fourth} / 2.0;
 }
 
 ChannelPair Chorus::process(ChannelPair x, const ModControls& controls, const ModLfo& lfo) noexcept {
@@ -168,13 +174,12 @@ ChannelPair Flanger::process(ChannelPair x, const ModControls& controls, const M
     const auto delayAt = [&](double phase) { return delayFor(lfo.valueAt(phase + offsets)); };
 
     const auto targets = lanesOf(delayAt(lfo.phase()));
-    PerChannel moved;
-    for (std::size_t channel = 0; channel < moved.size(); ++channel) {
+    const auto move = [&](std::size_t channel) {
         const double target = targets[channel];
-        moved[channel] = movedTowards(delaySamples[channel].value_or(target), target, fastestFlangerSweep);
-        delaySamples[channel] = moved[channel];
-    }
-    const ChannelPair delay = ChannelPair::load_unaligned(moved.data());
+        delaySamples[channel] = movedTowards(delaySamples[channel].value_or(target), target, fastestFlangerSweep);
+        return *delaySamples[channel];
+    };
+    const ChannelPair delay{move(0), move(1)};
 
     const ChannelPair oldDelay = lfo.glide.isRunning() ? delayAt(lfo.oldPhase()) : delay;
     const ChannelPair delayed =

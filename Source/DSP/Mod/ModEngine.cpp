@@ -213,7 +213,7 @@ void ModEngine::runEffect(const Block& block, int i, double onGain, double mix) 
 
     PerChannel input{};
     for (int channel = 0; channel < block.numChannels; ++channel) input[channel] = effectInput(block.at(channel, i));
-    const ChannelPair x = ChannelPair::load_unaligned(input.data());
+    const ChannelPair x{input[0], input[1]};
     const ChannelPair difference = type.blend([&](ModType each) { return voice(each, x); });
     for (int channel = 0; channel < block.numChannels; ++channel) {
         const auto sample = static_cast<float>(input[channel]);

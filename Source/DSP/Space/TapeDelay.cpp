@@ -213,8 +213,7 @@ void TapeDelay::processSample(const Block& block, int i) noexcept {
         moveTape(channels[c]);
         fromTape[c] = readTape(c);
     }
-    const Pair echo =
-        lanesOf(playback.process(Double2::load_unaligned(fromTape.data()), controls.age.value, driveGains));
+    const Pair echo = lanesOf(playback.process({fromTape[0], fromTape[1]}, controls.age.value, driveGains));
     if (numChannels == 1) channels[1].tape.follow(channels[0].tape);
     record(input, echo, numChannels);
 
