@@ -217,7 +217,9 @@ void TapeDelay::processSample(const Block& block, int i) noexcept {
     if (numChannels == 1) channels[1].tape.follow(channels[0].tape);
     record(input, echo, numChannels);
 
-    const auto [wet, dry] = equalPowerMix(controls.mix.value, controls.onLevel.value);
+    const auto [wet, dry] =
+        wetDry(std::pair{controls.mix.value, controls.onLevel.value},
+               [](std::pair<double, double> mixAndOn) { return equalPowerMix(mixAndOn.first, mixAndOn.second); });
     for (int c = 0; c < numChannels; ++c)
         block.at(c, i) = static_cast<float>(input[c] * dry + echo[c] * (wet * duckGain));
 }

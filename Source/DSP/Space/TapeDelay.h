@@ -6,7 +6,9 @@
 #include "DSP/HostPosition.h"
 #include "DSP/Lfo.h"
 #include "DSP/Random.h"
+#include "DSP/Remembered.h"
 #include "DSP/Space/TapeHeads.h"
+#include "DSP/Space/WetDry.h"
 #include "DSP/SvfSection.h"
 
 #include <limits>
@@ -96,6 +98,7 @@ private:
     std::array<Channel, maxChannels> channels;
     Playback playback;
     DriveGains driveGains;
+    Remembered<WetDry, std::pair<double, double>> wetDry;
     TapeHeads heads;
     Controls controls;
     EnvelopeFollower duckEnvelope;
