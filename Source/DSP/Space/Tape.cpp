@@ -66,8 +66,10 @@ double SincInterpolator::readSinc(const SampleRing& ring, double index, double r
 }
 
 double SincInterpolator::readAtRateOne(const SampleRing& ring, double index) const noexcept {
-    const auto base = static_cast<std::int64_t>(std::floor(index));
-    const double steps = (index - std::floor(index)) * stepsPerCrossing;
+    // The floor without a call to the library, which the baseline instruction set would need.
+    auto base = static_cast<std::int64_t>(index);
+    if (static_cast<double>(base) > index) --base;
+    const double steps = (index - static_cast<double>(base)) * stepsPerCrossing;
     const int row = std::min(static_cast<int>(steps), stepsPerCrossing - 1);
     const auto share = static_cast<float>(steps - row);
 
@@ -85,8 +87,7 @@ double SincInterpolator::readAtRateOne(const SampleRing& ring, double index) con
         below += x * load4(phases[row].data() + tap);
         above += x * load4(phases[row + 1].data() + tap);
     }
-    const float low = sumOfLanes(below);
-    return low + share * (sumOfLanes(above) - low);
+    return sumOfLanes(below + share * (above - below));
 }
 
 void Tape::prepare(int minimumLength) {
