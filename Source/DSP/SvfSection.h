@@ -53,7 +53,16 @@ template <typename Real, typename Gain = double> struct BasicSvfSection {
 
     Real lowPass(Real x) noexcept { return tick(x).lp; }
     Real highPass(Real x) noexcept { return tick(x).hp; }
-    Real allPass(Real x) noexcept { return x - 4.0 * coefficients.R * tick(x).bp; }
+    /// The same as `x − 4R · bp` of `tick`, rearranged so that the input reaches the output in two steps and the rest
+    /// waits for nobody: in a chain of all-passes inside a feedback loop, those steps are what each sample waits for.
+    Real allPass(Real x) noexcept {
+        const auto [g, R, h] = coefficients;
+        const Gain gh = g * h;
+        const Real bp = gh * x + (s1 - gh * ((2.0 * R + g) * s1 + s2));
+        s2 = s2 + 2.0 * g * bp;
+        s1 = 2.0 * bp - s1;
+        return x - 4.0 * R * bp;
+    }
 
     /// With a gain of 1 at the centre.
     Real bandPass(Real x) noexcept { return 2.0 * coefficients.R * tick(x).bp; }
