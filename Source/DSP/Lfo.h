@@ -55,8 +55,8 @@ private:
 /// sin(2π · phase), with the phase in cycles.
 inline double sineOfCycles(double phase) noexcept { return std::sin(twoPi * phase); }
 
-/// The same for two phases. Folded into the quarter cycle either side of 0, where a Taylor series to the 15th power is
-/// within 1e-11 of the sine; that takes a fraction of the time of a general sine.
+/// The same for two phases. Folded into the quarter cycle either side of 0, where a Taylor series to the 17th power is
+/// within 1e-13 of the sine; that takes a fraction of the time of a general sine.
 inline Double2 sineOfCycles(Double2 phase) noexcept {
     // Adding and taking away 1.5 · 2^52 rounds to the nearest whole number.
     constexpr double rounder = 6755399441055744.0;
@@ -66,7 +66,7 @@ inline Double2 sineOfCycles(Double2 phase) noexcept {
     const Double2 x = twoPi * folded, squared = x * x;
 
     // sin x = x (1 − x²/(2·3) (1 − x²/(4·5) (1 − …)))
-    constexpr int terms = 7;
+    constexpr int terms = 8;
     Double2 series = 1.0;
     for (int k = terms; k >= 1; --k) series = 1.0 - squared * (1.0 / (2.0 * k * (2.0 * k + 1.0))) * series;
     return x * series;

@@ -32,6 +32,33 @@ TEST(DelayLine, ReadsBetweenSamplesAndWithinItsLimits) {
         EXPECT_EQ(line.readCubic(asked), read * read) << asked;
 }
 
+TEST(DelayLine, ReadsFourPlacesAtOnceAsOneAtATime) {
+    DelayLine first, second;
+    first.prepare(64);
+    second.prepare(64);
+    for (int i = 0; i < 100; ++i) {
+        first.push(static_cast<float>(std::sin(0.3 * i)));
+        second.push(static_cast<float>(std::cos(0.7 * i)));
+    }
+    for (const std::array<double, floatLanes> delays :
+         {std::array{2.0, 10.5, 33.3, 60.0}, std::array{-5.0, 1e9, 2.75, 17.125}}) {
+        const auto together = lanesOf(readCubic({&first, &second, &second, &first}, delays));
+        EXPECT_EQ(together, (std::array{first.readCubic(delays[0]), second.readCubic(delays[1]),
+                                        second.readCubic(delays[2]), first.readCubic(delays[3])}));
+    }
+}
+
+TEST(SvfSection, AllPassIsTheFilterItWasDesignedFrom) {
+    // The plain all-pass, from the state-variable outputs.
+    SvfSection rearranged{designSvf(700.0, 0.6, testRate)}, plain = rearranged;
+    Signal fast, reference;
+    for (const float x : speech(0.5)) {
+        fast.push_back(static_cast<float>(rearranged.allPass(x)));
+        reference.push_back(static_cast<float>(x - 4.0 * plain.coefficients.R * plain.tick(x).bp));
+    }
+    EXPECT_LT(residualDb(fast, reference), -130.0);
+}
+
 TEST(SvfSection, HasTheResponseItWasDesignedFor) {
     const auto gainDb = [](double (SvfSection::*output)(double), double toneHz) {
         SvfSection section{designSvf(1000.0, 2.0, testRate)};
@@ -85,6 +112,18 @@ TEST(RotatingSine, StaysOnTheSineOfItsPhasorForMinutes) {
             largestError = std::max(largestError, std::abs(rotating.next() - std::sin(twoPi * plain.next())));
         EXPECT_LT(largestError, 1e-9) << phasor.increment;
     }
+}
+
+TEST(LfoShape, ShapesTwoPhasesAtOnceAsOneAtATime) {
+    double largestError = 0.0;
+    for (const LfoShape shape : {LfoShape::sine, LfoShape::triangle, LfoShape::optical}) {
+        for (double phase = -1.3; phase < 2.7; phase += 0.000731) {
+            const auto [first, second] = lanesOf(lfoShape(shape, Double2{phase, phase + 0.25}));
+            largestError = std::max({largestError, std::abs(first - lfoShape(shape, phase)),
+                                     std::abs(second - lfoShape(shape, phase + 0.25))});
+        }
+    }
+    EXPECT_LT(largestError, 1e-12);
 }
 
 TEST(LfoShape, AllShapesRiseAndFallTogether) {
@@ -142,12 +181,12 @@ double plainSincRead(const SampleRing& ring, double index, double rate) {
 TEST(SincInterpolator, ReadsAsTheFullKernelWouldAtAnyFractionAndRate) {
     SampleRing ring;
     ring.prepare(4096);
-    const Signal voice = speech(0.1);
+    const Signal voice = speech(0.2);
     for (std::size_t i = 0; i < 4096; ++i) ring[static_cast<std::int64_t>(i)] = voice[i + 1000];
 
     // The start of the ring is read across its end as well.
     const SincInterpolator sinc;
-    for (const double rate : {1.0, 1.01, 1.5, 2.9}) {
+    for (const double rate : {1.0, 1.0004, 1.0019, 1.01, 1.5, 2.9}) {
         Signal read, plain;
         for (double index = -200.0; index < 300.0; index += 0.37) {
             read.push_back(static_cast<float>(sinc.readSinc(ring, index, rate)));

@@ -59,6 +59,24 @@ TEST(Effects, StayBoundedInMonoAtVeryLowAndVeryHighRates) {
     });
 }
 
+TEST(Effects, KeepEachSideAsItWouldSoundAlone) {
+    // The two sides run side by side in the lanes of a vector; the left must not hear the right.
+    const Signal left = speech(1.5), right = noise(-12.0, 1.5);
+    const auto check = [&](auto rig) {
+        const Signal alone = channelOf(decltype(rig){rig.settings}.play(toAudio(left, 1)));
+        EXPECT_TRUE(channelOf(rig.play(toAudio(left, right))) == alone);
+        EXPECT_GT(residualDb(alone, left), -20.0);
+    };
+    for (const ModType type : {ModType::chorus, ModType::flanger, ModType::phaser}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        check(ModRig{{.on = true, .type = type, .mix = 0.6f, .feedback = 0.5f, .shape = LfoShape::optical}});
+    }
+    for (const DelayMode mode : {DelayMode::normal, DelayMode::reverse}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        check(SpaceRig{{.delayMix = 0.5f, .driveDb = 6.0f, .wow = 1.0f, .mode = mode, .reverbOn = false}});
+    }
+}
+
 TEST(Effects, ChangeNoBitWhenOffOrAtNoMix) {
     const Signal voice = speech(1.0);
     EXPECT_TRUE(DoubleRig{{}}.play(voice) == voice);

@@ -54,15 +54,33 @@ double SincInterpolator::readSinc(const SampleRing& ring, double index, double r
     const auto base = static_cast<std::int64_t>(std::floor(index));
     const double fraction = frac(index);
     const double reach = zeroCrossings * rate;
-    const int end = ceilToInt(reach + fraction);
+    const int first = static_cast<int>(std::floor(fraction - reach)) + 1;
+    const int count = ceilToInt(reach + fraction) - first;
 
-    double sum = 0.0, weightSum = 0.0;
-    for (int k = static_cast<int>(std::floor(fraction - reach)) + 1; k < end; ++k) {
-        const double weight = weightAt(std::abs(k - fraction) / rate * stepsPerCrossing);
-        sum += weight * ring[base + k];
-        weightSum += weight;
+    std::array<float, widestKernel> wrapped;
+    const float* samples = ring.runAt(base + first, count);
+    if (samples == nullptr) {
+        for (int k = 0; k < count; ++k) wrapped[k] = ring[base + first + k];
+        samples = wrapped.data();
     }
-    return weightSum > 1e-6 ? sum / weightSum : 0.0;
+
+    // Two taps at a time, so that neither sum waits for the last step of the other.
+    const double stepsPerSample = stepsPerCrossing / rate;
+    const auto weight = [&](int k) { return weightAt(std::abs(first + k - fraction) * stepsPerSample); };
+    Double2 sum = 0.0, weightSum = 0.0;
+    int k = 0;
+    for (; k + 1 < count; k += 2) {
+        const Double2 weights{weight(k), weight(k + 1)};
+        sum += weights * Double2{samples[k], samples[k + 1]};
+        weightSum += weights;
+    }
+    if (k < count) {
+        const Double2 weights{weight(k), 0.0};
+        sum += weights * Double2{samples[k], 0.0};
+        weightSum += weights;
+    }
+    const double total = sumOfLanes(weightSum);
+    return total > 1e-6 ? sumOfLanes(sum) / total : 0.0;
 }
 
 double SincInterpolator::readAtRateOne(const SampleRing& ring, double index) const noexcept {

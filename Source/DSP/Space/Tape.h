@@ -25,9 +25,11 @@ public:
 private:
     static constexpr int stepsPerCrossing = 256;
     static constexpr int taps = 2 * zeroCrossings;
+    static constexpr int widestKernel = static_cast<int>(2 * zeroCrossings * fastestRate) + 2;
 
-    /// Below this a stretched kernel would only take out what lies above the voice.
-    static constexpr double nearlyRateOne = 1.02;
+    /// Reading this little faster than the tape's own speed, the stretched kernel would change a read by less than
+    /// −90 dB even of a full band, so the kernel for rate 1 is used.
+    static constexpr double nearlyRateOne = 1.0005;
 
     /// The kernel at one fraction of a sample, from the tap 15 samples before the index to the one 16 after it.
     using Phase = std::array<float, taps>;
