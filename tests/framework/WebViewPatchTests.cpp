@@ -9,6 +9,7 @@
 #include <span>
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <sys/wait.h>
 
 namespace juce {
@@ -63,6 +64,17 @@ TEST(LinuxWebView, CarriesTextOutsideAsciiBothWays) {
 
     ASSERT_TRUE(runMessagesUntil([&] { return !window.heard.isVoid(); }));
     EXPECT_EQ(window.heard.toString(), songTitle);
+}
+
+TEST(LinuxWebView, KeepsItsEngineLoadedThroughTheFrameworksShutdown) {
+    {
+        WebViewWindow window;
+        ASSERT_TRUE(window.loads());
+    }
+    // What the framework does last, when a program ends or a plug-in is unloaded.
+    juce::DeletedAtShutdown::deleteAll();
+    EXPECT_NE(dlopen("libjavascriptcoregtk-4.1.so", RTLD_NOW | RTLD_NOLOAD), nullptr)
+        << "the engine's threads would run on in code that is gone";
 }
 
 TEST(LinuxWebView, ReadsThePageInTheEncodingItDeclares) {
