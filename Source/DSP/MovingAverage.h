@@ -21,6 +21,8 @@ public:
         index = 0;
         sum = static_cast<double>(value) * length;
         pushesUntilResum = resumInterval;
+        newest = value;
+        repeats = size();
     }
 
     void setLength(int newLength) noexcept {
@@ -32,13 +34,31 @@ public:
     }
 
     float push(float x) noexcept {
+        repeats = x == newest ? std::min(repeats + 1, size()) : 1;
+        newest = x;
         ring[index] = x;
-        sum += x;
-        sum -= entryBack(length);
+        // The difference of two samples is exact in double precision, and one addition is a shorter chain than two.
+        sum += static_cast<double>(x) - entryBack(length);
         if (++index == size()) index = 0;
         if (--pushesUntilResum < 1) resum();
         // A multiplication keeps the division out of the chain from one average into the next.
         return static_cast<float>(sum * perEntry);
+    }
+
+    /// Whether the last `length` inputs were all `value`, so that the mean is `value` too.
+    bool holdsOnly(float value) const noexcept { return repeats >= length && newest == value; }
+
+    /// As `count` more pushes of the value that it holds only. The sum stays, since each would add what it takes away.
+    void repeat(int count) noexcept {
+        const int writes = std::min(count, size());
+        for (int i = 0; i < writes; ++i) {
+            ring[index] = newest;
+            if (++index == size()) index = 0;
+        }
+        index = (index + (count - writes)) % size();
+        repeats = std::min(repeats + count, size());
+        pushesUntilResum -= count;
+        if (pushesUntilResum < 1) resum();
     }
 
 private:
@@ -60,6 +80,8 @@ private:
     int index = 0;
     double sum = 1.0;
     int pushesUntilResum = resumInterval;
+    float newest = 1.0f;
+    int repeats = 2; ///< How many of the last inputs in a row equal the newest, up to the ring's size.
 };
 
 } // namespace tarnovela::dsp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -11,46 +12,38 @@ namespace tarnovela::dsp {
 class SlidingMax {
 public:
     void prepare(int maxLength) {
-        queue.resize(std::max(maxLength, 1) + 1);
+        queue.resize(std::bit_ceil(static_cast<unsigned>(std::max(maxLength, 1) + 1)));
+        maxWindow = std::max(maxLength, 1);
         setWindow(window);
         clear();
     }
 
-    void setWindow(int length) noexcept { window = std::clamp(length, 1, capacity() - 1); }
+    void setWindow(int length) noexcept { window = static_cast<std::uint32_t>(std::clamp(length, 1, maxWindow)); }
 
-    void clear() noexcept {
-        head = count = 0;
-        counter = 0;
-    }
+    void clear() noexcept { head = tail = counter = 0; }
 
     float push(float x) noexcept {
-        while (count > 0 && !(entry(count - 1).value > x)) --count;
-        entry(count++) = {x, counter};
-        while (entry(0).time <= counter - window) {
-            head = slotOf(1);
-            --count;
-        }
+        while (tail != head && !(entry(tail - 1).value > x)) --tail;
+        entry(tail++) = {x, counter};
+        // Unsigned differences stay right when the count of inputs wraps around.
+        while (counter - entry(head).time >= window) ++head;
         ++counter;
-        return entry(0).value;
+        return entry(head).value;
     }
 
 private:
     struct Entry {
         float value;
-        std::int64_t time;
+        std::uint32_t time;
     };
 
-    int capacity() const noexcept { return static_cast<int>(queue.size()); }
-    int slotOf(int place) const noexcept {
-        return head + place < capacity() ? head + place : head + place - capacity();
-    }
-    Entry& entry(int place) noexcept { return queue[slotOf(place)]; }
+    /// Places in the queue count up for ever; the ring's length is a power of two, so a mask finds the slot.
+    Entry& entry(std::uint32_t place) noexcept { return queue[place & (queue.size() - 1)]; }
 
     std::vector<Entry> queue = std::vector<Entry>(2);
-    int window = 1;
-    int head = 0;
-    int count = 0;
-    std::int64_t counter = 0;
+    int maxWindow = 1;
+    std::uint32_t window = 1;
+    std::uint32_t head = 0, tail = 0, counter = 0;
 };
 
 } // namespace tarnovela::dsp

@@ -4,6 +4,7 @@
 #include "DSP/Math.h"
 
 #include <array>
+#include <cstring>
 
 namespace tarnovela::dsp {
 
@@ -21,53 +22,86 @@ public:
     /// How late the estimate is.
     static constexpr int delaySamples(Mode mode) noexcept { return mode == Mode::off ? 0 : tapCount / 2; }
 
-    void reset() noexcept {
-        history = {};
-        writeIndex = 0;
+    /// The most samples that one call to `raise` takes.
+    static constexpr int maxRun = 64;
+
+    /// Whether the sample itself, as late as the estimate, counts as a peak too.
+    enum class Samples { ignored, counted };
+
+    void reset() noexcept { history = {}; }
+
+    /// Raises each of `peaks` to the estimate around the sample of `input` at the same place, `delaySamples` late.
+    /// Four outputs are worked out at once, in the lanes of one vector.
+    void raise(const float* input, float* peaks, int count, int channel, Samples samples) noexcept {
+        float* const line = history[channel].data();
+        std::memcpy(line + pastLength, input, sizeof(float) * static_cast<std::size_t>(count));
+        const bool countsSamples = samples == Samples::counted && mode != Mode::off;
+        for (int start = 0; start < count; start += floatLanes) {
+            const Float4 estimate = peakAt(line + start);
+            const Float4 peak =
+                countsSamples ? xsimd::max(estimate, xsimd::abs(load4(sampleAt(line + start)))) : estimate;
+            raiseLanes(peaks + start, peak, std::min(floatLanes, count - start));
+        }
+        std::memmove(line, line + count, sizeof(float) * pastLength);
     }
-
-    /// The four phases are worked out side by side, in the lanes of one vector.
-    float measure(float x, int channel) noexcept {
-        auto& ring = history[channel];
-        ring[writeIndex] = ring[writeIndex + ringSize] = x;
-        if (mode == Mode::off) return std::abs(x);
-
-        const float* newest = &ring[writeIndex + ringSize];
-        Float4 sum = 0.0f;
-        for (int k = 0; k < tapCount; ++k) sum += phaseTaps[k] * Float4(newest[-k]);
-        const auto [first, second, third, fourth] = lanesOf(xsimd::abs(sum * tapUnit));
-        const float evenPeak = std::max({0.0f, first, third});
-        return mode == Mode::twoPhases ? evenPeak : std::max({evenPeak, second, fourth});
-    }
-
-    /// Call once per sample, after all its channels.
-    void advance() noexcept { writeIndex = (writeIndex + 1) & historyMask; }
 
     Mode mode = Mode::fourPhases;
 
 private:
-    static constexpr int phaseCount = 4;
     static constexpr int tapCount = 12;
-    static constexpr int historyMask = 15;
+    static constexpr int foldedTapCount = tapCount / 2;
+    static constexpr int pastLength = tapCount - 1;
     static constexpr float tapUnit = 1.0f / 8192.0f;
-    static constexpr std::array<std::array<float, tapCount>, phaseCount> taps{{
-        {14, 90, -161, 272, -487, 1125, 7964, -838, 390, -218, 122, -68},
-        {-239, 240, -424, 730, -1364, 3810, 6388, -1641, 832, -477, 271, -155},
-        {-155, 271, -477, 832, -1641, 6388, 3810, -1364, 730, -424, 240, -239},
-        {-68, 122, -218, 390, -838, 7964, 1125, -487, 272, -161, 90, 14},
-    }};
 
-    /// Each tap of all four phases, as one vector.
-    static inline const std::array<Float4, tapCount> phaseTaps = [] {
-        std::array<Float4, tapCount> columns;
-        for (int k = 0; k < tapCount; ++k) columns[k] = {taps[0][k], taps[1][k], taps[2][k], taps[3][k]};
-        return columns;
-    }();
+    /// The first phase and the last are each other's mirror image, and so are the middle two.
+    static constexpr std::array<float, tapCount> firstPhase{14,   90,   -161, 272,  -487, 1125,
+                                                            7964, -838, 390,  -218, 122,  -68};
+    static constexpr std::array<float, tapCount> secondPhase{-239, 240,   -424, 730,  -1364, 3810,
+                                                             6388, -1641, 832,  -477, 271,   -155};
 
-    /// Every sample is written twice, a ring's length apart, so that the newest twelve always lie in a row.
-    static constexpr int ringSize = historyMask + 1;
-    std::array<std::array<float, 2 * ringSize>, maxChannels> history{};
-    int writeIndex = 0;
+    /// A mirrored pair is the sum and the difference of a symmetric filter and an antisymmetric one, each of which
+    /// needs only half the taps: one multiplication for the two samples that share a tap.
+    struct FoldedPair {
+        explicit FoldedPair(const std::array<float, tapCount>& phase) noexcept {
+            for (int k = 0; k < foldedTapCount; ++k) {
+                even[k] = (phase[k] + phase[tapCount - 1 - k]) * 0.5f * tapUnit;
+                odd[k] = (phase[k] - phase[tapCount - 1 - k]) * 0.5f * tapUnit;
+            }
+        }
+        std::array<float, foldedTapCount> even, odd;
+    };
+    static inline const std::array<FoldedPair, 2> pairs{FoldedPair{firstPhase}, FoldedPair{secondPhase}};
+
+    /// `line` holds the eleven samples before the first of the four.
+    static const float* sampleAt(const float* line) noexcept {
+        return line + pastLength - delaySamples(Mode::fourPhases);
+    }
+
+    Float4 peakAt(const float* line) const noexcept {
+        if (mode == Mode::off) return xsimd::abs(load4(line + pastLength));
+
+        std::array<Float4, 2> even{Float4(0.0f), Float4(0.0f)}, odd{Float4(0.0f), Float4(0.0f)};
+        for (int k = 0; k < foldedTapCount; ++k) {
+            const Float4 newer = load4(line + pastLength - k), older = load4(line + k);
+            const Float4 sum = newer + older, difference = newer - older;
+            for (int pair = 0; pair < 2; ++pair) {
+                even[pair] += pairs[pair].even[k] * sum;
+                odd[pair] += pairs[pair].odd[k] * difference;
+            }
+        }
+        // The larger of a mirrored pair is |even| + |odd|. At a lower rate only the first and the third phase count.
+        if (mode == Mode::twoPhases) return xsimd::max(xsimd::abs(even[0] + odd[0]), xsimd::abs(even[1] - odd[1]));
+        return xsimd::max(xsimd::abs(even[0]) + xsimd::abs(odd[0]), xsimd::abs(even[1]) + xsimd::abs(odd[1]));
+    }
+
+    static void raiseLanes(float* peaks, Float4 candidates, int count) noexcept {
+        if (count == floatLanes) return store4(peaks, xsimd::max(load4(peaks), candidates));
+        const auto lanes = lanesOf(candidates);
+        for (int lane = 0; lane < count; ++lane) peaks[lane] = std::max(peaks[lane], lanes[lane]);
+    }
+
+    /// The samples before this call, then this call's, and room for a last vector that runs past them.
+    std::array<std::array<float, pastLength + maxRun + floatLanes>, maxChannels> history{};
 };
 
 } // namespace tarnovela::dsp

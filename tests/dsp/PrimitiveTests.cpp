@@ -78,11 +78,10 @@ TEST(TruePeakMeter, FindsThePeakBetweenTheSamplesWhereTheRateLeavesRoomForOne) {
         meter.mode = dsp::TruePeakMeter::modeFor(sampleRate);
 
         // At a quarter of the rate and this phase, every sample lies 3 dB below the peak.
-        Signal peaks;
-        for (int i = 0; i < 64; ++i) {
-            peaks.push_back(meter.measure(static_cast<float>(std::sin(dsp::pi * (i / 2.0 + 0.25))), 1));
-            meter.advance();
-        }
+        Signal tone, peaks(64, 0.0f);
+        for (int i = 0; i < 64; ++i) tone.push_back(static_cast<float>(std::sin(dsp::pi * (i / 2.0 + 0.25))));
+        for (int start = 0; start < 64; start += 11)
+            meter.raise(&tone[start], &peaks[start], std::min(11, 64 - start), 1, dsp::TruePeakMeter::Samples::ignored);
         EXPECT_NEAR(peakDb(Samples{peaks}.last(32)), expectedDb, toleranceDb) << sampleRate;
     }
 }

@@ -20,6 +20,15 @@ float clippedMix(float dry, float limited, float on, float ceiling) noexcept {
 
 } // namespace
 
+/// A short run of frames, taken a stage at a time, so that the detector can work on several at once.
+struct LimiterEngine::Run {
+    static constexpr int length = LimiterPeakDetector::maxRun;
+    using Samples = std::array<float, length>;
+
+    Samples boosts, ceilings, fades, peaks, wantedGains, gains;
+    std::array<Samples, maxChannels> dry, boosted;
+};
+
 int LimiterEngine::latencyFor(double sampleRate) noexcept {
     return lookaheadSamples(sampleRate) + TruePeakMeter::delaySamples(TruePeakMeter::modeFor(sampleRate));
 }
@@ -83,7 +92,7 @@ void LimiterEngine::process(juce::AudioBuffer<float>& buffer) noexcept {
     applySettings();
 
     LimiterFrame extremes;
-    for (int i = 0; i < block.numSamples; ++i) extremes.include(limitFrame(block, i));
+    block.inChunks(Run::length, [&](const Block& run) { extremes.include(limitRun(run)); });
     minGain.offer(extremes.minGain);
     samplePeak.offer(extremes.outputPeak);
     measureTruePeak(block);
@@ -98,28 +107,59 @@ void LimiterEngine::applySettings() noexcept {
     onRamp.setTargetValue(oneIf(applied.on));
 }
 
-LimiterFrame LimiterEngine::limitFrame(const Block& block, int index) noexcept {
-    const float boost = inputGain.getNextValue();
-    const float ceiling = ceilingGain.getNextValue();
-    const float on = onRamp.getNextValue();
-    const bool active = applied.on || on > 0.0f;
-    const int latency = latencySamples.load();
-
-    const auto [left, right] = block.frame(index);
-    const Frame input{screened(left), screened(right)};
-    const float inputPeak = peaks.next({boost * input[0], boost * input[1]}, block.numChannels);
-    const float gain = release.next(attack.next(inputPeak, ceiling));
-    const float delayedBoost = inputGainDelay.delayed(boost, latency);
-
-    float outputPeak = 0.0f;
-    for (int channel = 0; channel < block.numChannels; ++channel) {
-        const float dry = dryDelays[channel].delayed(input[channel], latency);
-        const float output = active ? clippedMix(dry, delayedBoost * dry * gain, on, ceiling) : dry;
-        block.at(channel, index) = output;
-        outputPeak = std::max(outputPeak, std::abs(output));
+LimiterFrame LimiterEngine::limitRun(const Block& block) noexcept {
+    Run run;
+    const int count = block.numSamples;
+    for (int i = 0; i < count; ++i) {
+        run.boosts[i] = inputGain.getNextValue();
+        run.ceilings[i] = ceilingGain.getNextValue();
+        run.fades[i] = onRamp.getNextValue();
     }
-    history.addSample({inputPeak, outputPeak, active ? gain : 1.0f});
-    return {inputPeak, outputPeak, gain};
+    for (int channel = 0; channel < block.numChannels; ++channel) {
+        for (int i = 0; i < count; ++i) {
+            run.dry[channel][i] = screened(block.at(channel, i));
+            run.boosted[channel][i] = run.boosts[i] * run.dry[channel][i];
+        }
+    }
+    peaks.measure({run.boosted[0].data(), run.boosted[1].data()}, block.numChannels, run.peaks.data(), count);
+    computeGains(run, count);
+    return writeOutput(run, block);
+}
+
+void LimiterEngine::computeGains(Run& run, int count) noexcept {
+    bool allUnity = true;
+    for (int i = 0; i < count; ++i) {
+        run.wantedGains[i] = attack.wantedGain(run.peaks[i], run.ceilings[i]);
+        allUnity = allUnity && run.wantedGains[i] == 1.0f;
+    }
+    if (allUnity && attack.restsAtUnity()) {
+        attack.passUnity(count);
+        release.nextAtUnity(run.gains.data(), count);
+        return;
+    }
+    for (int i = 0; i < count; ++i) run.gains[i] = release.next(attack.smoothed(run.wantedGains[i]));
+}
+
+LimiterFrame LimiterEngine::writeOutput(const Run& run, const Block& block) noexcept {
+    const int latency = latencySamples.load();
+    LimiterFrame extremes;
+    for (int i = 0; i < block.numSamples; ++i) {
+        const float on = run.fades[i], gain = run.gains[i], ceiling = run.ceilings[i];
+        const bool active = applied.on || on > 0.0f;
+        const float delayedBoost = inputGainDelay.delayed(run.boosts[i], latency);
+
+        float outputPeak = 0.0f;
+        for (int channel = 0; channel < block.numChannels; ++channel) {
+            const float dry = dryDelays[channel].delayed(run.dry[channel][i], latency);
+            const float output = active ? clippedMix(dry, delayedBoost * dry * gain, on, ceiling) : dry;
+            block.at(channel, i) = output;
+            outputPeak = std::max(outputPeak, std::abs(output));
+        }
+        const LimiterFrame frame{run.peaks[i], outputPeak, gain};
+        history.addSample({frame.inputPeak, frame.outputPeak, active ? gain : 1.0f});
+        extremes.include(frame);
+    }
+    return extremes;
 }
 
 void LimiterEngine::measureTruePeak(const Block& block) noexcept {
@@ -129,11 +169,13 @@ void LimiterEngine::measureTruePeak(const Block& block) noexcept {
     if (!wasOpen) outputTruePeaks.reset();
 
     float peak = 0.0f;
-    for (int i = 0; i < block.numSamples; ++i) {
-        for (int channel = 0; channel < block.numChannels; ++channel)
-            peak = std::max(peak, outputTruePeaks.measure(block.at(channel, i), channel));
-        outputTruePeaks.advance();
-    }
+    block.inChunks(TruePeakMeter::maxRun, [&](const Block& run) {
+        std::array<float, TruePeakMeter::maxRun> runPeaks{};
+        for (int channel = 0; channel < run.numChannels; ++channel)
+            outputTruePeaks.raise(&run.at(channel, 0), runPeaks.data(), run.numSamples, channel,
+                                  TruePeakMeter::Samples::ignored);
+        peak = std::max(peak, *std::max_element(runPeaks.begin(), runPeaks.begin() + run.numSamples));
+    });
     truePeak.offer(peak);
 }
 

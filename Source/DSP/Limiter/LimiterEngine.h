@@ -37,7 +37,10 @@ public:
 
 private:
     void applySettings() noexcept;
-    LimiterFrame limitFrame(const Block& block, int index) noexcept;
+    struct Run;
+    LimiterFrame limitRun(const Block& run) noexcept;
+    void computeGains(Run& run, int count) noexcept;
+    LimiterFrame writeOutput(const Run& run, const Block& block) noexcept;
     void measureTruePeak(const Block& block) noexcept;
 
     LimiterSettings applied;

@@ -8,16 +8,19 @@
 
 namespace tarnovela::dsp {
 
-/// The highest peak of a frame, on or between its samples. The samples wait for the estimate of what lies between.
+/// The highest peak of each frame, on or between its samples. The samples wait for the estimate of what lies between.
 class LimiterPeakDetector {
 public:
+    static constexpr int maxRun = TruePeakMeter::maxRun;
+
     void prepare(double sampleRate);
-    void reset() noexcept;
-    float next(const Frame& input, int numChannels) noexcept;
+    void reset() noexcept { truePeaks.reset(); }
+
+    /// Up to `maxRun` frames at a time, `TruePeakMeter::delaySamples` late.
+    void measure(const std::array<const float*, maxChannels>& input, int numChannels, float* peaks, int count) noexcept;
 
 private:
     TruePeakMeter truePeaks;
-    std::array<DelayLine, maxChannels> alignment;
 };
 
 /// Lets the gain back up at two speeds: the first 3 dB at the release time, and anything deeper at a pace that is
@@ -28,9 +31,23 @@ public:
     void reset() noexcept { upperGain = lowerGain = 1.0; }
 
     /// Never above `allowedGain`, so the attack is not slowed.
-    float next(double allowedGain) noexcept;
+    float next(double allowedGain) noexcept {
+        const double upperTarget = std::max(releaseSplitGain, allowedGain);
+        upperGain += (upperTarget - upperGain) * upperCoefficient;
+        lowerGain += (allowedGain / upperTarget - lowerGain) * lowerCoefficient;
+        const auto gain = static_cast<float>(std::min(upperGain * lowerGain, allowedGain));
+        return gain > nearlyUnity ? 1.0f : gain;
+    }
+
+    /// As `count` calls of `next(1.0)`. Once the gain has settled, one more changes nothing, and the rest are skipped.
+    void nextAtUnity(float* gains, int count) noexcept;
 
 private:
+    static constexpr double releaseSplitGain = 0.7079457843841379; ///< −3 dB.
+
+    /// The release only ever approaches unity, and a signal below the ceiling should pass bit for bit.
+    static constexpr float nearlyUnity = 0.999999f;
+
     double upperCoefficient = 1.0, lowerCoefficient = 1.0;
     double upperGain = 1.0, lowerGain = 1.0;
 };
@@ -41,7 +58,25 @@ class LimiterAttack {
 public:
     void prepare(double sampleRate, int lookaheadSamples);
     void reset() noexcept;
-    float next(float peak, float ceiling) noexcept;
+    float next(float peak, float ceiling) noexcept { return smoothed(wantedGain(peak, ceiling)); }
+
+    /// What the held peak asks for, before the ramp.
+    float wantedGain(float peak, float ceiling) noexcept {
+        const float held = heldPeak.push(peak);
+        return held <= ceiling ? 1.0f : ceiling / held;
+    }
+
+    float smoothed(float wanted) noexcept { return boxes[1].push(boxes[0].push(wanted)); }
+
+    /// While nothing but unity goes into a ramp that holds nothing else, what comes out is unity too.
+    bool restsAtUnity() const noexcept {
+        return std::ranges::all_of(boxes, [](const MovingAverage& box) { return box.holdsOnly(1.0f); });
+    }
+
+    /// As `count` calls of `smoothed(1.0f)` while it rests at unity.
+    void passUnity(int count) noexcept {
+        for (auto& box : boxes) box.repeat(count);
+    }
 
 private:
     SlidingMax heldPeak;
