@@ -1,5 +1,7 @@
 #include "DSP/LevelMeter.h"
 
+#include "DSP/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -9,9 +11,22 @@ namespace {
 
 constexpr double averagingSeconds = 0.3;
 
+/// Four samples at a time, their squares summed in double precision. A NaN leaves the peak as it was.
 struct BlockLevel {
     void add(std::span<const float> samples) noexcept {
-        for (const float x : samples) {
+        const std::size_t whole = samples.size() / floatLanes * floatLanes;
+        Double2 lowerEnergy = 0.0, upperEnergy = 0.0;
+        Float4 peaks = 0.0f;
+        for (std::size_t i = 0; i < whole; i += floatLanes) {
+            const Float4 x = load4(&samples[i]);
+            const Double2 lower{_mm_cvtps_pd(x)}, upper{_mm_cvtps_pd(_mm_movehl_ps(x, x))};
+            lowerEnergy += lower * lower;
+            upperEnergy += upper * upper;
+            peaks = xsimd::max(xsimd::abs(x), peaks);
+        }
+        energy += sumOfLanes(lowerEnergy + upperEnergy);
+        for (const float lanePeak : lanesOf(peaks)) peak = std::max(peak, lanePeak);
+        for (const float x : samples.subspan(whole)) {
             energy += static_cast<double>(x) * x;
             peak = std::max(peak, std::abs(x));
         }

@@ -95,7 +95,7 @@ private:
     }
 
     static void raiseLanes(float* peaks, Float4 candidates, int count) noexcept {
-        if (count == floatLanes) return store4(peaks, xsimd::max(load4(peaks), candidates));
+        if (count == floatLanes) return store4(peaks, xsimd::max(candidates, load4(peaks)));
         const auto lanes = lanesOf(candidates);
         for (int lane = 0; lane < count; ++lane) peaks[lane] = std::max(peaks[lane], lanes[lane]);
     }
