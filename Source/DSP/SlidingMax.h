@@ -1,8 +1,11 @@
 #pragma once
 
+#include "DSP/Lanes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace tarnovela::dsp {
@@ -44,6 +47,85 @@ private:
     int maxWindow = 1;
     std::uint32_t window = 1;
     std::uint32_t head = 0, tail = 0, counter = 0;
+};
+
+} // namespace tarnovela::dsp
+
+namespace tarnovela::dsp {
+
+/// The same maxima as `SlidingMax`, for a run of inputs at once and without a branch per input. For each input of a
+/// run, the window covers three stretches: the inputs that leave it during the run (their maxima taken from the back),
+/// those that stay in it throughout, and the run up to that input (its maxima taken from the front).
+class RunSlidingMax {
+public:
+    void prepare(int windowLength) {
+        window = std::max(windowLength, 1);
+        const auto size = std::bit_ceil(static_cast<unsigned>(window + longestPiece()));
+        ring.assign(2 * size, 0.0f);
+        mask = static_cast<int>(size) - 1;
+        clear();
+    }
+
+    void clear() noexcept {
+        std::fill(ring.begin(), ring.end(), -std::numeric_limits<float>::infinity());
+        writeIndex = 0;
+    }
+
+    /// `held[i]` becomes the largest of the last `window` inputs up to `input[i]`. Any count, taken in pieces that
+    /// are shorter than the window.
+    void push(const float* input, float* held, int count) noexcept {
+        for (int start = 0; start < count; start += longestPiece()) {
+            const int piece = std::min(longestPiece(), count - start);
+            pushPiece(input + start, held + start, piece);
+        }
+    }
+
+    static constexpr int maxPiece = 64;
+
+private:
+    /// The stretch that leaves the window must lie wholly before the piece.
+    int longestPiece() const noexcept { return std::clamp(window - 1, 1, maxPiece); }
+
+    void pushPiece(const float* input, float* held, int count) noexcept {
+        if (window == 1) return void(std::copy_n(input, count, held));
+        for (int i = 0; i < count; ++i) {
+            const int slot = (writeIndex + i) & mask;
+            ring[slot] = ring[slot + mask + 1] = input[i];
+        }
+        writeIndex = (writeIndex + count) & mask;
+
+        // Every input since `window` before the piece lies in a row, thanks to the second copy of the ring.
+        const float* const piece = &ring[writeIndex + mask + 1 - count];
+        const float* const leaving = piece - (window - 1);
+        const float staying = largestOf(leaving + count, window - 1 - count);
+
+        std::array<float, maxPiece> leavingFromBack;
+        float largest = staying;
+        for (int i = count - 1; i >= 0; --i) leavingFromBack[i] = largest = std::max(largest, leaving[i]);
+        largest = staying;
+        for (int i = 0; i < count; ++i) {
+            largest = std::max(largest, piece[i]);
+            held[i] = std::max(leavingFromBack[i], largest);
+        }
+    }
+
+    /// A maximum does not mind seeing a value twice, so the last vector may overlap the one before it.
+    static float largestOf(const float* values, int count) noexcept {
+        float largest = -std::numeric_limits<float>::infinity();
+        if (count < floatLanes) {
+            for (int i = 0; i < count; ++i) largest = std::max(largest, values[i]);
+            return largest;
+        }
+        Float4 lanes = load4(values + count - floatLanes);
+        for (int i = 0; i + floatLanes <= count; i += floatLanes) lanes = xsimd::max(load4(values + i), lanes);
+        for (const float lane : lanesOf(lanes)) largest = std::max(largest, lane);
+        return largest;
+    }
+
+    std::vector<float> ring;
+    int mask = 0;
+    int window = 1;
+    int writeIndex = 0;
 };
 
 } // namespace tarnovela::dsp

@@ -29,6 +29,26 @@ TEST(SlidingMax, AgreesWithASearchOfTheWindow) {
     }
 }
 
+TEST(RunSlidingMax, AgreesWithASearchOfTheWindowInRunsOfAnyLength) {
+    Signal falling(200);
+    std::iota(falling.rbegin(), falling.rend(), 0.0f);
+    const Signal input = joined({noise(0.0, 0.02), falling, Signal(100, 0.25f), silence(0.002)});
+
+    for (const int window : {1, 2, 7, 64, 65, 553}) {
+        for (const int runLength : {1, 37, 64, 300}) {
+            dsp::RunSlidingMax maximum;
+            maximum.prepare(window);
+            Signal held(input.size());
+            const int length = static_cast<int>(input.size());
+            for (int start = 0; start < length; start += runLength)
+                maximum.push(&input[start], &held[start], std::min(runLength, length - start));
+            for (int i = 0; i < std::ssize(input); ++i)
+                ASSERT_EQ(held[i], std::ranges::max(lastInputs(input, i, window)))
+                    << window << " in runs of " << runLength << " at " << i;
+        }
+    }
+}
+
 TEST(MovingAverage, StartsAtUnityAndKeepsItsPastThroughAChangeOfLength) {
     dsp::MovingAverage average;
     average.prepare(8);

@@ -127,11 +127,7 @@ LimiterFrame LimiterEngine::limitRun(const Block& block) noexcept {
 }
 
 void LimiterEngine::computeGains(Run& run, int count) noexcept {
-    bool allUnity = true;
-    for (int i = 0; i < count; ++i) {
-        run.wantedGains[i] = attack.wantedGain(run.peaks[i], run.ceilings[i]);
-        allUnity = allUnity && run.wantedGains[i] == 1.0f;
-    }
+    const bool allUnity = attack.wantedGains(run.peaks.data(), run.ceilings.data(), run.wantedGains.data(), count);
     if (allUnity && attack.restsAtUnity()) {
         attack.passUnity(count);
         release.nextAtUnity(run.gains.data(), count);

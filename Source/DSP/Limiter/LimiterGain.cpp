@@ -36,7 +36,6 @@ void LimiterRelease::nextAtUnity(float* gains, int count) noexcept {
 void LimiterAttack::prepare(double sampleRate, int lookaheadSamples) {
     const int window = lookaheadSamples + 1 + roundToInt(msToSamples(holdMs, sampleRate));
     heldPeak.prepare(window);
-    heldPeak.setWindow(window);
     for (auto& box : boxes) {
         box.prepare(lookaheadSamples / 2);
         box.setLength(lookaheadSamples / 2);

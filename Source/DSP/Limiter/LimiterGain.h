@@ -58,12 +58,15 @@ class LimiterAttack {
 public:
     void prepare(double sampleRate, int lookaheadSamples);
     void reset() noexcept;
-    float next(float peak, float ceiling) noexcept { return smoothed(wantedGain(peak, ceiling)); }
-
-    /// What the held peak asks for, before the ramp.
-    float wantedGain(float peak, float ceiling) noexcept {
-        const float held = heldPeak.push(peak);
-        return held <= ceiling ? 1.0f : ceiling / held;
+    /// What the held peaks ask for, before the ramp. True if that is unity throughout.
+    bool wantedGains(const float* peaks, const float* ceilings, float* wanted, int count) noexcept {
+        heldPeak.push(peaks, wanted, count);
+        bool allUnity = true;
+        for (int i = 0; i < count; ++i) {
+            wanted[i] = wanted[i] <= ceilings[i] ? 1.0f : ceilings[i] / wanted[i];
+            allUnity = allUnity && wanted[i] == 1.0f;
+        }
+        return allUnity;
     }
 
     float smoothed(float wanted) noexcept { return boxes[1].push(boxes[0].push(wanted)); }
@@ -79,7 +82,7 @@ public:
     }
 
 private:
-    SlidingMax heldPeak;
+    RunSlidingMax heldPeak;
     std::array<MovingAverage, 2> boxes;
 };
 
