@@ -2,6 +2,8 @@
 
 #include "DSP/OnePole.h"
 
+#include <limits>
+
 namespace tarnovela::dsp {
 namespace {
 
@@ -9,6 +11,36 @@ namespace {
 constexpr double windowSeconds = 0.012;
 constexpr double releaseSeconds = 0.002;
 constexpr float silentEnvelope = 1e-20f;
+
+/// A `SimpleSvf` with both channels in the lanes of a vector, and its rounding channel by channel.
+struct StereoBand {
+    struct Outputs {
+        Double2 low, high;
+    };
+
+    explicit StereoBand(const SimpleSvf& filter) noexcept
+        : a1(filter.integrators.a1), a2(filter.integrators.a2), a3(filter.integrators.a3), k(filter.k),
+          state1{Double2::load_unaligned(filter.integrators.ic1eq.data())},
+          state2{Double2::load_unaligned(filter.integrators.ic2eq.data())} {}
+
+    void reset() noexcept { state1 = state2 = 0.0; }
+
+    void storeStates(SimpleSvf& filter) const noexcept {
+        state1.store_unaligned(filter.integrators.ic1eq.data());
+        state2.store_unaligned(filter.integrators.ic2eq.data());
+    }
+
+    Outputs tick(Double2 x) noexcept {
+        const Double2 drive = x - state2;
+        const Double2 band = a1 * state1 + a2 * drive;
+        const Double2 low = state2 + a2 * state1 + a3 * drive;
+        state1 = 2.0 * band - state1;
+        state2 = 2.0 * low - state2;
+        return {low, x - k * band - low};
+    }
+
+    Double2 a1, a2, a3, k, state1, state2;
+};
 
 } // namespace
 
@@ -58,18 +90,41 @@ void GateDetector::advanceFilters(int samples) noexcept {
     lowPass.advance(samples);
 }
 
-std::optional<float> GateDetector::next(const Frame& input, int numChannels) noexcept {
-    float peak = 0.0f;
-    for (int channel = 0; channel < numChannels; ++channel) {
-        const auto high = static_cast<float>(highPass.svf.tick(input[channel], channel).high);
-        const auto band = static_cast<float>(lowPass.svf.tick(high, channel).low);
-        if (!std::isfinite(band)) {
-            clear();
-            return std::nullopt;
-        }
-        peak = std::max(peak, std::abs(band));
-    }
+void GateDetector::measure(const Block& run, Envelopes& envelopes) noexcept {
+    std::array<float, maxRun> peaks;
+    bandPeaks(run, peaks);
+    for (int i = 0; i < run.numSamples; ++i) envelopes[i] = follow(peaks[i]);
+}
 
+void GateDetector::bandPeaks(const Block& run, std::array<float, maxRun>& peaks) noexcept {
+    StereoBand high{highPass.svf}, low{lowPass.svf};
+    for (int i = 0; i < run.numSamples; ++i) {
+        const auto [left, right] = run.frame(i);
+        const Double2 highPassed = roundedToFloat(high.tick(Double2{left, right}).high);
+        const Double2 band = roundedToFloat(low.tick(highPassed).low);
+        // A mono run filters its one channel twice, and reads the first lane.
+        const auto [first, second] = lanesOf(band);
+        const auto firstPeak = static_cast<float>(std::abs(first));
+        const auto secondPeak = run.numChannels > 1 ? static_cast<float>(std::abs(second)) : firstPeak;
+        if (std::isfinite(firstPeak) && std::isfinite(secondPeak)) {
+            peaks[i] = std::max(firstPeak, secondPeak);
+        } else {
+            high.reset();
+            low.reset();
+            peaks[i] = std::numeric_limits<float>::quiet_NaN();
+        }
+    }
+    high.storeStates(highPass.svf);
+    low.storeStates(lowPass.svf);
+}
+
+std::optional<float> GateDetector::follow(float peak) noexcept {
+    // The filters have started afresh already.
+    if (std::isnan(peak)) {
+        recentPeak.clear();
+        envelope = 0.0f;
+        return std::nullopt;
+    }
     const float held = recentPeak.push(peak);
     envelope = held >= envelope ? held : held + (envelope - held) * releaseCoefficient;
     if (envelope < silentEnvelope) envelope = 0.0f;

@@ -22,10 +22,18 @@ public:
     /// Nobody hears the filters, so they move once per block.
     void advanceFilters(int samples) noexcept;
 
-    /// The envelope. A sample that is not finite gives none, and the detector starts afresh.
-    std::optional<float> next(const Frame& input, int numChannels) noexcept;
+    static constexpr int maxRun = 64;
+    using Envelopes = std::array<std::optional<float>, maxRun>;
+
+    /// The envelope of each frame of a run of at most `maxRun`. A sample that is not finite gives none, and the
+    /// detector starts afresh.
+    void measure(const Block& run, Envelopes& envelopes) noexcept;
 
 private:
+    /// The highest of the channels' band-passed samples, or none for a sample that is not finite.
+    void bandPeaks(const Block& run, std::array<float, maxRun>& peaks) noexcept;
+    std::optional<float> follow(float peak) noexcept;
+
     struct SidechainFilter {
         void prepare(double sampleRate) noexcept;
         void jumpTo(float frequencyHz) noexcept;

@@ -105,18 +105,21 @@ void GateEngine::gate(const Block& block) noexcept {
     float lowestGainDb = 0.0f;
     float highestEnvelope = 0.0f;
     bool sawNonFinite = false;
-    for (int i = 0; i < block.numSamples; ++i) {
-        const std::optional<float> detected = detector.next(block.frame(i), block.numChannels);
-        const float envelope = detected.value_or(0.0f);
-        const float closedDb = -rangeDb.getNextValue();
-        latch.follow(envelope);
-        gain.follow(latch.isOpen() ? 0.0f : closedDb);
-        delay.process(block, i, crossfade(1.0f, gain.linear(), onRamp.getNextValue()));
+    block.inChunks(GateDetector::maxRun, [&](const Block& run) {
+        GateDetector::Envelopes envelopes;
+        detector.measure(run, envelopes);
+        for (int i = 0; i < run.numSamples; ++i) {
+            const float envelope = envelopes[i].value_or(0.0f);
+            const float closedDb = -rangeDb.getNextValue();
+            latch.follow(envelope);
+            gain.follow(latch.isOpen() ? 0.0f : closedDb);
+            delay.process(run, i, crossfade(1.0f, gain.linear(), onRamp.getNextValue()));
 
-        sawNonFinite |= !detected;
-        lowestGainDb = std::min(lowestGainDb, gain.decibels());
-        highestEnvelope = std::max(highestEnvelope, envelope);
-    }
+            sawNonFinite |= !envelopes[i];
+            lowestGainDb = std::min(lowestGainDb, gain.decibels());
+            highestEnvelope = std::max(highestEnvelope, envelope);
+        }
+    });
 
     if (sawNonFinite) {
         gain.reset();
