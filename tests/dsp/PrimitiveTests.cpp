@@ -106,6 +106,35 @@ TEST(TruePeakMeter, FindsThePeakBetweenTheSamplesWhereTheRateLeavesRoomForOne) {
     }
 }
 
+TEST(TruePeakMeter, FoldsItsFilterWithoutChangingTheEstimateBeyondRounding) {
+    // The published interpolation filter, one phase to a row, worked out plainly in double precision.
+    constexpr std::array<std::array<double, 12>, 4> taps{{
+        {14, 90, -161, 272, -487, 1125, 7964, -838, 390, -218, 122, -68},
+        {-239, 240, -424, 730, -1364, 3810, 6388, -1641, 832, -477, 271, -155},
+        {-155, 271, -477, 832, -1641, 6388, 3810, -1364, 730, -424, 240, -239},
+        {-68, 122, -218, 390, -838, 7964, 1125, -487, 272, -161, 90, 14},
+    }};
+    const Signal voice = speech(0.2);
+    for (const auto& [mode, phaseStep] :
+         {std::pair{dsp::TruePeakMeter::Mode::fourPhases, 1}, std::pair{dsp::TruePeakMeter::Mode::twoPhases, 2}}) {
+        dsp::TruePeakMeter meter;
+        meter.mode = mode;
+        Signal peaks(voice.size(), 0.0f);
+        for (std::size_t start = 0; start < voice.size(); start += 37)
+            meter.raise(&voice[start], &peaks[start], static_cast<int>(std::min<std::size_t>(37, voice.size() - start)),
+                        0, dsp::TruePeakMeter::Samples::ignored);
+
+        Signal plain(voice.size(), 0.0f);
+        for (std::size_t i = 11; i < voice.size(); ++i)
+            for (int phase = 0; phase < 4; phase += phaseStep)
+                plain[i] = std::max(
+                    plain[i], static_cast<float>(std::abs(std::inner_product(taps[phase].begin(), taps[phase].end(),
+                                                                             voice.rend() - 1 - i, 0.0) /
+                                                          8192.0)));
+        EXPECT_LT(residualDb(Samples{peaks}.last(voice.size() - 11), Samples{plain}.last(voice.size() - 11)), -120.0);
+    }
+}
+
 Signal bellResponse(double frequencyHz, double q) {
     dsp::Svf filter;
     filter.type = dsp::Svf::Type::bell;
