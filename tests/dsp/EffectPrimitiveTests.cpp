@@ -102,6 +102,24 @@ TEST(AdaaTanh, TwoChannelsSideBySideSaturateAsOneDoes) {
     EXPECT_LT(residualDb(paired, plain), -120.0);
 }
 
+TEST(AdaaTanh, PairedAntiderivativeKeepsToTheLibrarysWithinAFewUlps) {
+    // Small arguments too, where the result is a difference of two numbers near ln 2.
+    double largestUlps = 0.0;
+    for (double x = -40.0; x < 40.0; x += 0.000917) {
+        for (const double at : {x, x * 1e-5}) {
+            const double plain = AdaaTanh::logCosh(at);
+            const double paired = lanesOf(AdaaTanhPair::logCosh({at, -at}))[1];
+            const double ulp = std::nextafter(std::max(plain, 1.0), 1e300) - std::max(plain, 1.0);
+            largestUlps = std::max(largestUlps, std::abs(paired - plain) / ulp);
+        }
+    }
+    EXPECT_LT(largestUlps, 4.0);
+    EXPECT_EQ(lanesOf(AdaaTanhPair::logCosh(0.0))[0], 0.0);
+    EXPECT_EQ(lanesOf(AdaaTanhPair::logCosh(1e6))[0], AdaaTanh::logCosh(1e6));
+    EXPECT_TRUE(std::isinf(lanesOf(AdaaTanhPair::logCosh(std::numeric_limits<double>::infinity()))[0]));
+    EXPECT_TRUE(std::isnan(lanesOf(AdaaTanhPair::logCosh(std::numeric_limits<double>::quiet_NaN()))[0]));
+}
+
 TEST(RotatingSine, StaysOnTheSineOfItsPhasorForMinutes) {
     for (const Phasor phasor : {Phasor{0.0, 0.55 / testRate}, Phasor{0.37, 7.9 / testRate}, Phasor{0.9, 0.3}}) {
         RotatingSine rotating;
