@@ -95,10 +95,17 @@ struct AdaaTanhPair {
         const Double2 way = x - x1;
         const auto far = xsimd::abs(way) > shortestWay;
         Double2 y = (F - F1) / way;
-        if (!xsimd::all(far)) y = xsimd::select(far, y, xsimd::tanh((x + x1) / 2.0));
+        if (!xsimd::all(far)) y = xsimd::select(far, y, boundedTanh((x + x1) / 2.0));
         x1 = x;
         F1 = F;
         return y;
+    }
+
+    /// tanh is ±1 to the last bit long before ±40, and the library's tanh is undefined where its exp overflows the
+    /// integers; a NaN stays a NaN.
+    static Double2 boundedTanh(Double2 x) noexcept {
+        constexpr double saturated = 40.0;
+        return xsimd::tanh(xsimd::select(xsimd::abs(x) > saturated, xsimd::copysign(Double2(saturated), x), x));
     }
 
     /// The same as `AdaaTanh::logCosh` to within a few ulps. The library's exp and log1p are dear because they serve

@@ -120,6 +120,19 @@ TEST(AdaaTanh, PairedAntiderivativeKeepsToTheLibrarysWithinAFewUlps) {
     EXPECT_TRUE(std::isnan(lanesOf(AdaaTanhPair::logCosh(std::numeric_limits<double>::quiet_NaN()))[0]));
 }
 
+TEST(AdaaTanh, PairSaturatesHugeAndStillSamplesAsTheLibraryDoes) {
+    // A runaway loop can hold the same enormous value for a while; the step between samples is then too short to divide
+    // by.
+    for (const double x : {-1e19, -45.0, 0.25, 45.0, 1e19}) {
+        AdaaTanhPair pair;
+        pair.process(x);
+        EXPECT_EQ(lanesOf(pair.process(x))[0], std::tanh(x)) << x;
+    }
+    AdaaTanhPair pair;
+    pair.process(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(lanesOf(pair.process(std::numeric_limits<double>::quiet_NaN()))[0]));
+}
+
 TEST(RotatingSine, StaysOnTheSineOfItsPhasorForMinutes) {
     for (const Phasor phasor : {Phasor{0.0, 0.55 / testRate}, Phasor{0.37, 7.9 / testRate}, Phasor{0.9, 0.3}}) {
         RotatingSine rotating;
