@@ -1,13 +1,33 @@
 // The page in the real editor, with nothing standing in for anything.
 #include "page/PlayingEditor.h"
+#include "support/Browser.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
 
 namespace tarnovela::test {
 namespace {
 
 juce::var storedByPage(const Processor& processor) { return juce::JSON::parse(processor->getUiBlob()); }
+
+/// The least that the browser's own processes held over a second: what comes and goes is no growth.
+double browserMib() {
+    double least = std::numeric_limits<double>::max();
+    for (int look = 0; look < 10; ++look) {
+        runMessagesFor(std::chrono::milliseconds{100});
+        double pages = 0.0;
+        for (const int process : webKitProcesses()) {
+            double size = 0.0, resident = 0.0;
+            std::ifstream{"/proc/" + std::to_string(process) + "/statm"} >> size >> resident;
+            pages += resident;
+        }
+        least = std::min(least, pages * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0));
+    }
+    return least;
+}
 
 /// Counts whatever a host would hear of the parameters.
 struct ParameterWatch final : juce::AudioProcessorListener {
@@ -98,6 +118,31 @@ TEST(RealPage, ShowsTheVoiceAndItsSilenceOnEveryDisplay) {
     // These two report what the engine does to the voice, not the voice itself.
     editor.setVoiceMuted(false);
     EXPECT_TRUE(editor.reaches("doubleFeed.track.latest.delaysMs[0] > 0 && modFeed.track.latest > 0"));
+}
+
+// The meters write their levels into styles at every frame, for as long as the editor is open. A hundred such styles
+// written as attributes took WebKitGTK several hundred MiB in these twenty seconds.
+TEST(RealPage, LetsStylesChangeAtEveryFrameWithoutTheBrowserGrowing) {
+    Processor processor;
+    const ScriptedEditor page{*processor};
+    page.run(R"(new Promise((resolve, reject) => document.head.append(
+        Object.assign(document.createElement("script"), { src: "/dc-lite.js", onload: resolve, onerror: reject }))))");
+    page.run(R"(void dcMount(
+        `<x-dc><sc-for list="{{ bars }}" as="bar"><i style="--level: {{ bar }}; --peak: 0"></i></sc-for></x-dc>`,
+        `class Component extends DCLogic {
+            state = { frame: 0 };
+            componentDidMount() { setInterval(() => this.setState(({ frame }) => ({ frame: frame + 1 })), 5); }
+            renderVals() {
+                return { bars: Array.from({ length: 100 }, (_, i) => ((this.state.frame * 7 + i * 13) % 1000) / 1000) };
+            }
+        }`,
+        {}, document.body.appendChild(document.createElement("div"))))");
+    ASSERT_TRUE(pageReaches(page.browser(), "document.querySelectorAll('i[style]').length === 100"));
+    runMessagesFor(std::chrono::seconds{2});
+
+    const double before = browserMib();
+    runMessagesFor(std::chrono::seconds{20});
+    EXPECT_LT(browserMib(), before + 20.0);
 }
 
 } // namespace

@@ -47,9 +47,6 @@ test("only nodes that the page built become markup, and a render keeps the eleme
   await editor.page.dispatchEvent("#trial b", "pointerenter");
   await editor.page.dispatchEvent("#trial b", "dblclick");
   await editor.wait();
-  assert.equal(
-    await markup(),
-    '<p title="0 of 1">&lt;u&gt;text&lt;/u&gt;</p><b style="color: red;color: blue">end</b>',
-  );
+  assert.equal(await markup(), '<p title="0 of 1">&lt;u&gt;text&lt;/u&gt;</p><b style="color: blue;">end</b>');
   assert.deepEqual(await editor.run(() => [trial.renders, firstRow.isConnected]), [2, true]);
 });

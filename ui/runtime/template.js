@@ -55,9 +55,12 @@ function bindEvent(element, { name, value }, scope) {
 /** @param {Element} source @param {Element} element @param {TemplateScope} scope */
 function bindStyle(source, element, scope) {
   const layers = [textReader(source.getAttribute("style") ?? "", scope)];
+  // Through the style object, not the attribute: WebKitGTK holds on to every style attribute that sets a custom
+  // property, until much later, and the meters write theirs at every frame.
+  const { style } = /** @type {Element & ElementCSSInlineStyle} */ (element);
   const update = whenChanged(
     () => layers.map((layer) => layer()).join(";"),
-    (css) => element.setAttribute("style", css),
+    (css) => (style.cssText = css),
   );
   for (const [name, { from, until }] of Object.entries(STATE_STYLES)) {
     if (!source.hasAttribute(name)) continue;
