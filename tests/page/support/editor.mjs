@@ -83,11 +83,14 @@ class Editor {
 
   /** Presses on the middle of an element, or at `position` in it, and moves. Returns the function that lets go. */
   async hold(selector, right, up, position) {
-    await this.page.hover(selector, { position });
-    const box = await this.page.locator(selector).boundingBox();
+    // One starting point for the whole drag: a control that a hover enlarges would otherwise move it by a pixel.
+    const target = this.page.locator(selector);
+    await target.scrollIntoViewIfNeeded();
+    const box = await target.boundingBox();
+    const [x, y] = [box.x + (position?.x ?? box.width / 2), box.y + (position?.y ?? box.height / 2)];
+    await this.page.mouse.move(x, y);
     await this.page.mouse.down();
     for (const share of [0.5, 1]) {
-      const [x, y] = [box.x + (position?.x ?? box.width / 2), box.y + (position?.y ?? box.height / 2)];
       await this.page.mouse.move(x + share * right, y - share * up);
       await this.wait();
     }
