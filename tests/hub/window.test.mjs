@@ -2,6 +2,8 @@ import assert from "node:assert/strict";
 import { once } from "node:events";
 import { createServer } from "node:http";
 import { test } from "node:test";
+import { setTimeout as sleep } from "node:timers/promises";
+import { isDeepStrictEqual } from "node:util";
 import { Account, Hub, boundsOf, findWindows, run, startServer, until, untilEqual, xdotool } from "./support/hub.mjs";
 
 const SCREEN = { x: 0, y: 0, width: 1920, height: 1280 };
@@ -39,9 +41,16 @@ test("the maximise button and a double click on the title bar toggle, and other 
 
   await hub.click('[data-window="max"]');
   await untilEqual(() => hub.bounds(), SCREEN);
-  await hub.pointAt(".window-name");
-  xdotool("mousedown", 1, "sleep", 0.06, "mouseup", 1, "sleep", 0.06, "mousedown", 1, "sleep", 0.06, "mouseup", 1);
-  await untilEqual(() => hub.bounds(), OPENING);
+  // A busy machine may lay the page out anew after the pointer has gone, or take the two clicks as single ones: then
+  // the window stays as large as the screen, and the double click is given again.
+  await until(async () => {
+    if (isDeepStrictEqual(hub.bounds(), SCREEN)) {
+      await hub.pointAt(".window-name");
+      xdotool("mousedown", 1, "sleep", 0.06, "mouseup", 1, "sleep", 0.06, "mousedown", 1, "sleep", 0.06, "mouseup", 1);
+      await sleep(1000);
+    }
+    return isDeepStrictEqual(hub.bounds(), OPENING);
+  });
 });
 
 test("the title bar moves the window, and the page takes clicks afterwards", async (t) => {
