@@ -1,21 +1,13 @@
 #include "Presets/PresetBridge.h"
 
+#include "Require.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 // A preset file's bytes, read as the preset store reads them. A preset it accepts keeps its name and category when it
 // is imported (written out and read again), under a file name that stays inside the folder.
-namespace {
-
-void require(bool holds, const char* what) {
-    if (holds) return;
-    std::fputs(what, stderr);
-    std::abort();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using tarnovela::PresetBridge;
     const auto text = juce::String::createStringFromData(data, static_cast<int>(size));

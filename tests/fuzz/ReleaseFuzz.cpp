@@ -1,22 +1,14 @@
 #include "Hub/Release.h"
 #include "Platform/Folders.h"
 
+#include "Require.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 // The release document's bytes, read as the hub reads the server's answer. Its installer is saved directly in the
 // temporary folder, whatever version it names.
-namespace {
-
-void require(bool holds, const char* what) {
-    if (holds) return;
-    std::fputs(what, stderr);
-    std::abort();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tarnovela;
     static const hub::HubAddresses maker{"https://site.example", "https://files.example/", "help@site.example"};

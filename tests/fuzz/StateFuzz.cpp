@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "Require.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,12 +10,6 @@
 // Whatever bytes a host hands over, the processor loads or ignores; its parameters stay finite and in range, and what
 // it saves then loads again to the same sound.
 namespace {
-
-void require(bool holds, const char* what) {
-    if (holds) return;
-    std::fputs(what, stderr);
-    std::abort();
-}
 
 class Plugin {
 public:
