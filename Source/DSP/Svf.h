@@ -98,29 +98,49 @@ struct Svf {
     SvfIntegrators integrators;
 };
 
-/// An `Svf` with both channels in the lanes of a vector, for a run in which its coefficients stay put. Its rounding is
-/// that of `Svf::tick`, channel by channel.
-struct StereoSvf {
-    explicit StereoSvf(const Svf& filter) noexcept
-        : a1(filter.integrators.a1), a2(filter.integrators.a2), a3(filter.integrators.a3), m0(filter.m0), m1(filter.m1),
-          m2(filter.m2), state1{Double2::load_unaligned(filter.integrators.ic1eq.data())},
-          state2{Double2::load_unaligned(filter.integrators.ic2eq.data())} {}
+/// `SvfIntegrators` with both channels in the lanes of a vector, for a run in which the coefficients stay put. Its
+/// rounding is that of `SvfIntegrators`, channel by channel.
+struct StereoIntegrators {
+    struct Outputs {
+        Double2 band, low;
+    };
 
-    void storeStates(Svf& filter) const noexcept {
-        state1.store_unaligned(filter.integrators.ic1eq.data());
-        state2.store_unaligned(filter.integrators.ic2eq.data());
+    explicit StereoIntegrators(const SvfIntegrators& integrators) noexcept
+        : a1(integrators.a1), a2(integrators.a2), a3(integrators.a3),
+          state1{Double2::load_unaligned(integrators.ic1eq.data())},
+          state2{Double2::load_unaligned(integrators.ic2eq.data())} {}
+
+    void storeStates(SvfIntegrators& integrators) const noexcept {
+        state1.store_unaligned(integrators.ic1eq.data());
+        state2.store_unaligned(integrators.ic2eq.data());
     }
 
-    Double2 tick(Double2 x) noexcept {
+    Outputs step(Double2 x) noexcept {
         const Double2 drive = x - state2;
         const Double2 band = a1 * state1 + a2 * drive;
         const Double2 low = state2 + a2 * state1 + a3 * drive;
         state1 = 2.0 * band - state1;
         state2 = 2.0 * low - state2;
+        return {band, low};
+    }
+
+    Double2 a1, a2, a3, state1, state2;
+};
+
+/// An `Svf` with both channels in the lanes of a vector, for a run in which its coefficients stay put.
+struct StereoSvf {
+    explicit StereoSvf(const Svf& filter) noexcept
+        : integrators{filter.integrators}, m0(filter.m0), m1(filter.m1), m2(filter.m2) {}
+
+    void storeStates(Svf& filter) const noexcept { integrators.storeStates(filter.integrators); }
+
+    Double2 tick(Double2 x) noexcept {
+        const auto [band, low] = integrators.step(x);
         return m0 * x + m1 * band + m2 * low;
     }
 
-    Double2 a1, a2, a3, m0, m1, m2, state1, state2;
+    StereoIntegrators integrators;
+    Double2 m0, m1, m2;
 };
 
 } // namespace tarnovela::dsp

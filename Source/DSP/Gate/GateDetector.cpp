@@ -18,28 +18,18 @@ struct StereoBand {
         Double2 low, high;
     };
 
-    explicit StereoBand(const SimpleSvf& filter) noexcept
-        : a1(filter.integrators.a1), a2(filter.integrators.a2), a3(filter.integrators.a3), k(filter.k),
-          state1{Double2::load_unaligned(filter.integrators.ic1eq.data())},
-          state2{Double2::load_unaligned(filter.integrators.ic2eq.data())} {}
+    explicit StereoBand(const SimpleSvf& filter) noexcept : integrators{filter.integrators}, k(filter.k) {}
 
-    void reset() noexcept { state1 = state2 = 0.0; }
-
-    void storeStates(SimpleSvf& filter) const noexcept {
-        state1.store_unaligned(filter.integrators.ic1eq.data());
-        state2.store_unaligned(filter.integrators.ic2eq.data());
-    }
+    void reset() noexcept { integrators.state1 = integrators.state2 = 0.0; }
+    void storeStates(SimpleSvf& filter) const noexcept { integrators.storeStates(filter.integrators); }
 
     Outputs tick(Double2 x) noexcept {
-        const Double2 drive = x - state2;
-        const Double2 band = a1 * state1 + a2 * drive;
-        const Double2 low = state2 + a2 * state1 + a3 * drive;
-        state1 = 2.0 * band - state1;
-        state2 = 2.0 * low - state2;
+        const auto [band, low] = integrators.step(x);
         return {low, x - k * band - low};
     }
 
-    Double2 a1, a2, a3, k, state1, state2;
+    StereoIntegrators integrators;
+    Double2 k;
 };
 
 } // namespace
