@@ -13,12 +13,14 @@ int leadingOnes(char byte) { return std::countl_one(static_cast<unsigned char>(b
 
 /// The framework's own check does not look at the bytes that a lead byte announces.
 bool hasWholeSequences(std::string_view text) {
-    constexpr int longestSequence = 4;
+    constexpr std::size_t longestSequence = 4;
     for (std::size_t i = 0; i < text.size();) {
-        const int length = leadingOnes(text[i++]);
+        const auto length = static_cast<std::size_t>(leadingOnes(text[i]));
         if (length == 1 || length > longestSequence) return false;
-        for (int k = 1; k < length; ++k)
-            if (i == text.size() || leadingOnes(text[i++]) != 1) return false;
+        const std::size_t end = i + std::max<std::size_t>(length, 1);
+        if (end > text.size()) return false;
+        for (++i; i < end; ++i)
+            if (leadingOnes(text[i]) != 1) return false;
     }
     return true;
 }

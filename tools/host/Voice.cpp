@@ -38,7 +38,8 @@ juce::AudioBuffer<float> resampled(const juce::AudioBuffer<float>& voice, double
 juce::AudioBuffer<float> loadVoice(double sampleRate) {
     juce::AudioBuffer<float> voice;
     for (const char* name : recordings) append(voice, juce::File{recordingsFolder}.getChildFile(name));
-    return sampleRate == recordedRate ? voice : resampled(voice, sampleRate);
+    if (sampleRate == recordedRate) return voice;
+    return resampled(voice, sampleRate);
 }
 
 } // namespace tarnovela::host

@@ -152,13 +152,13 @@ void DriveEngine::saturate(int numChannels, int numSamples) noexcept {
     const std::span<Float4> fast = oversampler.up({bandAndInput.data(), static_cast<std::size_t>(numSamples)});
     for (int i = 0; i < numSamples; ++i) {
         const CrispyCurve& curve = controls[i].shape.curve;
-        Float4* const group = &fast[static_cast<std::size_t>(i * factor)];
+        Float4* const group = &fast[static_cast<std::size_t>(i) * factor];
         const auto lanes = transposed(group[0], group[1], group[2], group[3]);
         const Float4 silent = 0.0f;
         const Float4 left = curve(lanes[bandLane(0)]);
         const Float4 right = numChannels > 1 ? curve(lanes[bandLane(1)]) : silent;
         const auto driven = transposed(left, right, silent, silent);
-        std::copy(driven.begin(), driven.end(), &saturatedFast[static_cast<std::size_t>(i * factor)]);
+        std::copy(driven.begin(), driven.end(), &saturatedFast[static_cast<std::size_t>(i) * factor]);
     }
     const auto slow = static_cast<std::size_t>(numSamples);
     oversampler.down(0, {saturatedFast.data(), slow * factor}, {saturated.data(), slow});

@@ -79,7 +79,8 @@ Float4 SpringReverb::Drip::nextNoise() noexcept {
 /// Counted by the very steps of the fade, whose rounding decides where it ends.
 int SpringReverb::RingOut::samplesLeft(int most) const noexcept {
     int samples = 0;
-    for (float left = gain; left > 0.0f && samples < most; left -= fadeStep) ++samples;
+    for (float left = gain; left > 0.0f && samples < most; left -= fadeStep) // NOLINT(bugprone-float-loop-counter)
+        ++samples;
     return samples;
 }
 

@@ -40,6 +40,7 @@ struct CleanStart {
 
 std::optional<pid_t> spawn(std::vector<std::string>& command) {
     std::vector<char*> arguments;
+    arguments.reserve(command.size() + 1);
     for (auto& word : command) arguments.push_back(word.data());
     arguments.push_back(nullptr);
 

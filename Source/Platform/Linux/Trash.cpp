@@ -47,7 +47,7 @@ std::optional<Place> findFreePlace(const juce::File& trash, const juce::File& fi
     for (int number = 1; number <= maxNamesakes; ++number) {
         const auto suffix = number > 1 ? "." + juce::String{number} : juce::String{};
         const auto name = file.getFileNameWithoutExtension() + suffix + file.getFileExtension();
-        const Place place{trash.getChildFile("files/" + name), trash.getChildFile("info/" + name + ".trashinfo")};
+        Place place{trash.getChildFile("files/" + name), trash.getChildFile("info/" + name + ".trashinfo")};
         if (!place.item.exists() && !place.note.exists()) return place;
     }
     return std::nullopt;
