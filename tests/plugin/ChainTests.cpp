@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 namespace tarnovela::test {
 namespace {
 
@@ -170,6 +172,24 @@ TEST(Chain, EveryParameterIsHeard) {
         const bool heard = render(base + Settings{{id.toRawUTF8(), farEnd}}) != (base.empty() ? plain : render(base));
         EXPECT_EQ(heard, !withoutEffect.contains(id)) << id;
     }
+}
+
+double heapMib() {
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+}
+
+// A mix has this plug-in on dozens of tracks. Counted with the framework's own share, so it is an upper bound.
+TEST(Chain, AnInstanceHoldsAtMost24MiB) {
+    constexpr double mostMib = 24.0;
+    constexpr int largeHostBlock = 8192;
+    const double before = heapMib();
+    Processor processor{everythingOn};
+    processor.prepare(testRate, largeHostBlock);
+    processor.play(toAudio(speech(1.0)), largeHostBlock);
+    const double held = heapMib() - before;
+    std::printf("one instance holds %.1f MiB\n", held);
+    EXPECT_LT(held, mostMib);
 }
 
 TEST(Chain, EachNoteSwitchHasItsOwnBit) {
