@@ -136,21 +136,68 @@ bool VocalEq::glides() const noexcept {
     return lowCut.frequency.isSmoothing() || lowCut.resonanceDb.isSmoothing() || std::ranges::any_of(bands, bandGlides);
 }
 
-/// All six sections at once on each frame, with both channels in the lanes of a vector. Each section's output is
-/// rounded to single precision, as it is when it goes back into the block.
+namespace {
+
+/// Sections in series, each one frame behind the section before it. On a frame, a section waits for the one before it;
+/// skewed like this, every section works on a frame of its own and none waits, while each still sees the same inputs
+/// in the same order. Each section's output is rounded to single precision, as it is when it goes back into a block.
+template <std::size_t count> class SkewedChain {
+public:
+    explicit SkewedChain(std::array<StereoSvf, count>& chain) noexcept : sections(chain) {}
+
+    void process(float* left, float* right, int numSamples) noexcept {
+        const int steps = numSamples + lag;
+        for (int step = 0; step < steps; ++step) {
+            if (step >= lag && step < numSamples)
+                allSections(left, right, step);
+            else
+                someSections(left, right, step, numSamples);
+        }
+    }
+
+private:
+    static constexpr int lag = static_cast<int>(count) - 1;
+
+    /// The last section first, so that each takes what the one before it gave on the previous step.
+    void allSections(float* left, float* right, int step) noexcept {
+        write(left, right, step - lag, sections[lag].tick(waiting[lag]));
+        for (int section = lag - 1; section > 0; --section)
+            waiting[section + 1] = roundedToFloat(sections[section].tick(waiting[section]));
+        waiting[1] = roundedToFloat(sections[0].tick(Double2{double{left[step]}, double{right[step]}}));
+    }
+
+    /// Filling and emptying the chain: only the sections whose frame lies in the block.
+    void someSections(float* left, float* right, int step, int numSamples) noexcept {
+        for (int section = lag; section >= 0; --section) {
+            const int frame = step - section;
+            if (frame < 0 || frame >= numSamples) continue;
+            const Double2 x = section == 0 ? Double2{double{left[frame]}, double{right[frame]}} : waiting[section];
+            const Double2 y = sections[section].tick(x);
+            if (section == lag)
+                write(left, right, frame, y);
+            else
+                waiting[section + 1] = roundedToFloat(y);
+        }
+    }
+
+    static void write(float* left, float* right, int frame, Double2 y) noexcept {
+        const auto [leftOut, rightOut] = lanesOf(y);
+        left[frame] = static_cast<float>(leftOut);
+        right[frame] = static_cast<float>(rightOut);
+    }
+
+    std::array<StereoSvf, count>& sections;
+    std::array<Double2, count> waiting{}; ///< What each section takes next; the first takes the block's own frame.
+};
+
+} // namespace
+
+/// All six sections on both channels, in the lanes of a vector.
 void VocalEq::filterStereoAtRest(const Block& block) noexcept {
     auto& [low, mid, high, air] = bands;
     std::array sections{StereoSvf{lowCut.first}, StereoSvf{lowCut.second}, StereoSvf{low.filter},
                         StereoSvf{mid.filter},   StereoSvf{high.filter},   StereoSvf{air.filter}};
-    float* const left = block.channels[0];
-    float* const right = block.channels[1];
-    for (int i = 0; i < block.numSamples; ++i) {
-        Double2 x{double{left[i]}, double{right[i]}};
-        for (StereoSvf& section : sections) x = roundedToFloat(section.tick(x));
-        const auto [leftOut, rightOut] = lanesOf(x);
-        left[i] = static_cast<float>(leftOut);
-        right[i] = static_cast<float>(rightOut);
-    }
+    SkewedChain{sections}.process(block.channels[0], block.channels[1], block.numSamples);
 
     auto stored = sections.begin();
     for (Svf* filter : {&lowCut.first, &lowCut.second, &low.filter, &mid.filter, &high.filter, &air.filter})

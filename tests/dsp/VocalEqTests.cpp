@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <complex>
 #include <limits>
 
@@ -110,16 +111,19 @@ TEST(VocalEq, ForgetsASampleThatIsNotFinite) {
 TEST(VocalEq, GivesEachChannelOfAStereoSignalWhatItGivesThatChannelAlone) {
     const Signal voice = speech(1.0);
     const Signal other = scaled(delayed(voice, 5), -4.0);
-    const Audio stereo = [&] {
-        Eq eq{busy};
-        return runThrough(eq, toAudio(voice, other));
-    }();
+    std::array<Signal, 2> alone;
     for (int channel = 0; channel < 2; ++channel) {
         dsp::VocalEq eq;
         eq.setSettings(busy);
         eq.prepare(testRate, 256, 1);
-        EXPECT_EQ(channelOf(runThrough(eq, toAudio(channel == 0 ? voice : other, 1)), 0), channelOf(stereo, channel))
-            << channel;
+        alone[channel] = channelOf(runThrough(eq, toAudio(channel == 0 ? voice : other, 1)), 0);
+    }
+    // Stereo blocks shorter than the chain of sections take another way through it than long ones.
+    for (const int blockSize : {256, 7, 5}) {
+        Eq eq{busy};
+        const Audio stereo = runThrough(eq, toAudio(voice, other), blockSize);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ(alone[channel], channelOf(stereo, channel)) << blockSize << " " << channel;
     }
 }
 
