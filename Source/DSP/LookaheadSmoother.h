@@ -14,6 +14,7 @@ public:
     void prepare(int maxLength) {
         longest = std::max(1, maxLength);
         hold.prepare(longest);
+        hold.setWindow(halfLength);
         for (auto& box : boxes) box.prepare(longest);
         reset(0.0f);
     }
@@ -31,17 +32,29 @@ public:
     void reset(float value) noexcept {
         lastInput = value;
         hold.clear();
-        hold.push(value);
+        float held;
+        hold.push(&value, &held, 1);
         for (auto& box : boxes) box.reset(value);
     }
 
     float process(float x) noexcept {
-        lastInput = x;
-        return halfLength < 1 ? x : boxes[1].push(boxes[0].push(hold.push(x)));
+        float smoothed;
+        process(&x, &smoothed, 1);
+        return smoothed;
+    }
+
+    /// A run at a time, so that the maxima are found without a branch per input.
+    void process(const float* input, float* smoothed, int count) noexcept {
+        if (count < 1) return;
+        lastInput = input[count - 1];
+        if (halfLength < 1) return void(std::copy_n(input, count, smoothed));
+
+        hold.push(input, smoothed, count);
+        for (auto& box : boxes) box.push(smoothed, smoothed, count);
     }
 
 private:
-    SlidingMax hold;
+    RunSlidingMax hold;
     std::array<MovingAverage, 2> boxes;
     int longest = 1;
     int halfLength = 0;

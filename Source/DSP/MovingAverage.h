@@ -45,6 +45,20 @@ public:
         return static_cast<float>(sum * perEntry);
     }
 
+    /// `means[i]` becomes what `push(input[i])` would return, in that order.
+    void push(const float* input, float* means, int count) noexcept {
+        for (int done = 0; done < count;) {
+            const int quick = std::min(count - done, pushesUntilResum - 1);
+            pushBeforeResum(input + done, means + done, quick);
+            done += quick;
+            // The push that brings the re-sum goes the plain way.
+            if (done < count) {
+                means[done] = push(input[done]);
+                ++done;
+            }
+        }
+    }
+
     /// Whether the last `length` inputs were all `value`, so that the mean is `value` too.
     bool holdsOnly(float value) const noexcept { return repeats >= length && newest == value; }
 
@@ -67,6 +81,30 @@ private:
 
     int size() const noexcept { return static_cast<int>(ring.size()); }
     float entryBack(int steps) const noexcept { return ring[index >= steps ? index - steps : index - steps + size()]; }
+
+    /// The arithmetic of `push` on copies of the members, which a store into the ring could not be taken to change.
+    void pushBeforeResum(const float* input, float* means, int count) noexcept {
+        float* const slots = ring.data();
+        const int slotCount = size();
+        double runningSum = sum;
+        int at = index;
+        float last = newest;
+        int same = repeats;
+        for (int i = 0; i < count; ++i) {
+            const float x = input[i];
+            same = x == last ? std::min(same + 1, slotCount) : 1;
+            last = x;
+            slots[at] = x;
+            runningSum += static_cast<double>(x) - slots[at >= length ? at - length : at - length + slotCount];
+            if (++at == slotCount) at = 0;
+            means[i] = static_cast<float>(runningSum * perEntry);
+        }
+        sum = runningSum;
+        index = at;
+        newest = last;
+        repeats = same;
+        pushesUntilResum -= count;
+    }
 
     void resum() noexcept {
         sum = 0.0;

@@ -58,11 +58,18 @@ namespace tarnovela::dsp {
 /// those that stay in it throughout, and the run up to that input (its maxima taken from the front).
 class RunSlidingMax {
 public:
+    /// Room for windows up to `windowLength`, and that window.
     void prepare(int windowLength) {
-        window = std::max(windowLength, 1);
+        longestWindow = window = std::max(windowLength, 1);
         const auto size = std::bit_ceil(static_cast<unsigned>(window + longestPiece()));
         ring.assign(2 * size, 0.0f);
         mask = static_cast<int>(size) - 1;
+        clear();
+    }
+
+    /// A shorter window fits in the ring of a longer one. What came before does not count.
+    void setWindow(int length) noexcept {
+        window = std::clamp(length, 1, longestWindow);
         clear();
     }
 
@@ -124,6 +131,7 @@ private:
 
     std::vector<float> ring;
     int mask = 0;
+    int longestWindow = 1;
     int window = 1;
     int writeIndex = 0;
 };

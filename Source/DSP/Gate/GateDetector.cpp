@@ -32,6 +32,37 @@ struct StereoBand {
     Double2 k;
 };
 
+Double2 frameOf(const Block& run, int index) noexcept {
+    const auto [left, right] = run.frame(index);
+    return {left, right};
+}
+
+/// The higher of the channels' samples, or NaN if either is not finite. A mono run filters its one channel twice, and
+/// reads the first lane.
+float peakOf(Double2 band, int numChannels) noexcept {
+    const auto [first, second] = lanesOf(band);
+    const auto firstPeak = static_cast<float>(std::abs(first));
+    const auto secondPeak = numChannels > 1 ? static_cast<float>(std::abs(second)) : firstPeak;
+    return std::isfinite(firstPeak) && std::isfinite(secondPeak) ? std::max(firstPeak, secondPeak)
+                                                                 : std::numeric_limits<float>::quiet_NaN();
+}
+
+/// The low-pass takes each frame one step after the high-pass, so that the two filters work side by side. True if
+/// every peak was finite; else the filters have gone on where they should have started afresh.
+bool bandPeaksSkewed(const Block& run, StereoBand& high, StereoBand& low, GateDetector::Run& peaks) noexcept {
+    const int last = run.numSamples - 1;
+    Double2 highPassed = roundedToFloat(high.tick(frameOf(run, 0)).high);
+    bool allFinite = true;
+    for (int i = 0; i < last; ++i) {
+        const Double2 band = roundedToFloat(low.tick(highPassed).low);
+        highPassed = roundedToFloat(high.tick(frameOf(run, i + 1)).high);
+        peaks[i] = peakOf(band, run.numChannels);
+        allFinite &= !std::isnan(peaks[i]);
+    }
+    peaks[last] = peakOf(roundedToFloat(low.tick(highPassed).low), run.numChannels);
+    return allFinite && !std::isnan(peaks[last]);
+}
+
 } // namespace
 
 void GateDetector::SidechainFilter::prepare(double sampleRate) noexcept {
@@ -50,9 +81,7 @@ void GateDetector::SidechainFilter::advance(int samples) noexcept {
 }
 
 void GateDetector::prepare(double sampleRate) {
-    const int windowSamples = roundToInt(windowSeconds * sampleRate);
-    recentPeak.prepare(windowSamples + 1);
-    recentPeak.setWindow(windowSamples);
+    recentPeak.prepare(roundToInt(windowSeconds * sampleRate));
     highPass.prepare(sampleRate);
     lowPass.prepare(sampleRate);
     releaseCoefficient = decayCoefficient(releaseSeconds, sampleRate);
@@ -61,6 +90,10 @@ void GateDetector::prepare(double sampleRate) {
 void GateDetector::clear() noexcept {
     highPass.svf.reset();
     lowPass.svf.reset();
+    forget();
+}
+
+void GateDetector::forget() noexcept {
     recentPeak.clear();
     envelope = 0.0f;
 }
@@ -80,45 +113,57 @@ void GateDetector::advanceFilters(int samples) noexcept {
     lowPass.advance(samples);
 }
 
-void GateDetector::measure(const Block& run, Envelopes& envelopes) noexcept {
-    std::array<float, maxRun> peaks;
-    bandPeaks(run, peaks);
-    for (int i = 0; i < run.numSamples; ++i) envelopes[i] = follow(peaks[i]);
+bool GateDetector::measure(const Block& run, Run& envelopes) noexcept {
+    Run peaks;
+    if (!bandPeaks(run, peaks)) {
+        follow(peaks.data(), envelopes.data(), run.numSamples);
+        return false;
+    }
+    // The filters have started afresh already; the rest starts afresh too, one sample at a time.
+    for (int i = 0; i < run.numSamples; ++i) {
+        if (std::isnan(peaks[i])) {
+            forget();
+            envelopes[i] = 0.0f;
+        } else {
+            follow(&peaks[i], &envelopes[i], 1);
+        }
+    }
+    return true;
 }
 
-void GateDetector::bandPeaks(const Block& run, std::array<float, maxRun>& peaks) noexcept {
+bool GateDetector::bandPeaks(const Block& run, Run& peaks) noexcept {
     StereoBand high{highPass.svf}, low{lowPass.svf};
+    if (bandPeaksSkewed(run, high, low, peaks)) {
+        high.storeStates(highPass.svf);
+        low.storeStates(lowPass.svf);
+        return false;
+    }
+
+    // Once more from the start of the run, now one sample after the other, so that the filters start afresh exactly
+    // after the sample that was not finite.
+    high = StereoBand{highPass.svf};
+    low = StereoBand{lowPass.svf};
     for (int i = 0; i < run.numSamples; ++i) {
-        const auto [left, right] = run.frame(i);
-        const Double2 highPassed = roundedToFloat(high.tick(Double2{left, right}).high);
-        const Double2 band = roundedToFloat(low.tick(highPassed).low);
-        // A mono run filters its one channel twice, and reads the first lane.
-        const auto [first, second] = lanesOf(band);
-        const auto firstPeak = static_cast<float>(std::abs(first));
-        const auto secondPeak = run.numChannels > 1 ? static_cast<float>(std::abs(second)) : firstPeak;
-        if (std::isfinite(firstPeak) && std::isfinite(secondPeak)) {
-            peaks[i] = std::max(firstPeak, secondPeak);
-        } else {
+        const Double2 highPassed = roundedToFloat(high.tick(frameOf(run, i)).high);
+        peaks[i] = peakOf(roundedToFloat(low.tick(highPassed).low), run.numChannels);
+        if (std::isnan(peaks[i])) {
             high.reset();
             low.reset();
-            peaks[i] = std::numeric_limits<float>::quiet_NaN();
         }
     }
     high.storeStates(highPass.svf);
     low.storeStates(lowPass.svf);
+    return true;
 }
 
-std::optional<float> GateDetector::follow(float peak) noexcept {
-    // The filters have started afresh already.
-    if (std::isnan(peak)) {
-        recentPeak.clear();
-        envelope = 0.0f;
-        return std::nullopt;
+void GateDetector::follow(const float* peaks, float* envelopes, int count) noexcept {
+    recentPeak.push(peaks, envelopes, count);
+    for (int i = 0; i < count; ++i) {
+        const float held = envelopes[i];
+        envelope = held >= envelope ? held : held + (envelope - held) * releaseCoefficient;
+        if (envelope < silentEnvelope) envelope = 0.0f;
+        envelopes[i] = envelope;
     }
-    const float held = recentPeak.push(peak);
-    envelope = held >= envelope ? held : held + (envelope - held) * releaseCoefficient;
-    if (envelope < silentEnvelope) envelope = 0.0f;
-    return envelope;
 }
 
 } // namespace tarnovela::dsp

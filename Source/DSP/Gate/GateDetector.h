@@ -6,7 +6,7 @@
 #include "DSP/SlidingMax.h"
 #include "DSP/Svf.h"
 
-#include <optional>
+#include <array>
 
 namespace tarnovela::dsp {
 
@@ -23,16 +23,17 @@ public:
     void advanceFilters(int samples) noexcept;
 
     static constexpr int maxRun = 64;
-    using Envelopes = std::array<std::optional<float>, maxRun>;
+    using Run = std::array<float, maxRun>;
 
-    /// The envelope of each frame of a run of at most `maxRun`. A sample that is not finite gives none, and the
-    /// detector starts afresh.
-    void measure(const Block& run, Envelopes& envelopes) noexcept;
+    /// The envelope of each frame of a run of at most `maxRun`. A sample that is not finite gives 0, and the detector
+    /// starts afresh; true if that happened.
+    bool measure(const Block& run, Run& envelopes) noexcept;
 
 private:
-    /// The highest of the channels' band-passed samples, or none for a sample that is not finite.
-    void bandPeaks(const Block& run, std::array<float, maxRun>& peaks) noexcept;
-    std::optional<float> follow(float peak) noexcept;
+    /// The highest of the channels' band-passed samples, or NaN for a sample that is not finite. True if any was not.
+    bool bandPeaks(const Block& run, Run& peaks) noexcept;
+    void follow(const float* peaks, float* envelopes, int count) noexcept;
+    void forget() noexcept;
 
     struct SidechainFilter {
         void prepare(double sampleRate) noexcept;
@@ -45,7 +46,7 @@ private:
 
     SidechainFilter highPass;
     SidechainFilter lowPass;
-    SlidingMax recentPeak;
+    RunSlidingMax recentPeak;
     float releaseCoefficient = 0.0f;
     float envelope = 0.0f;
 };

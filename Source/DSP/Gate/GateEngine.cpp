@@ -1,6 +1,19 @@
 #include "DSP/Gate/GateEngine.h"
 
+#include <span>
+
 namespace tarnovela::dsp {
+namespace {
+
+/// The next values of a ramp for a run, which at rest are all the same.
+void nextValues(Ramp& ramp, float* values, int count) noexcept {
+    if (ramp.isSmoothing())
+        for (int i = 0; i < count; ++i) values[i] = ramp.getNextValue();
+    else
+        std::fill_n(values, count, ramp.getTargetValue());
+}
+
+} // namespace
 
 int GateEngine::lookaheadSamples(float ms, double sampleRate) noexcept {
     return ms > 0.0f ? roundToInt(msToSamples(std::min(ms, longestLookaheadMs), usableSampleRate(sampleRate))) : 0;
@@ -92,7 +105,7 @@ void GateEngine::setLookahead(int samples) noexcept {
 }
 
 void GateEngine::onlyDelay(const Block& block) noexcept {
-    for (int i = 0; i < block.numSamples; ++i) delay.process(block, i, 1.0f);
+    delay.process(block);
     minGainDb.reset();
     gateOpen.store(true);
 }
@@ -105,20 +118,28 @@ void GateEngine::gate(const Block& block) noexcept {
     float lowestGainDb = 0.0f;
     float highestEnvelope = 0.0f;
     bool sawNonFinite = false;
+    static_assert(GateDetector::maxRun == GateGain::maxRun);
+    // Each stage takes a whole run before the next, so that none waits on another sample by sample.
     block.inChunks(GateDetector::maxRun, [&](const Block& run) {
-        GateDetector::Envelopes envelopes;
-        detector.measure(run, envelopes);
-        for (int i = 0; i < run.numSamples; ++i) {
-            const float envelope = envelopes[i].value_or(0.0f);
-            const float closedDb = -rangeDb.getNextValue();
-            latch.follow(envelope);
-            gain.follow(latch.isOpen() ? 0.0f : closedDb);
-            delay.process(run, i, crossfade(1.0f, gain.linear(), onRamp.getNextValue()));
+        GateDetector::Run envelopes;
+        sawNonFinite |= detector.measure(run, envelopes);
 
-            sawNonFinite |= !envelopes[i];
-            lowestGainDb = std::min(lowestGainDb, gain.decibels());
-            highestEnvelope = std::max(highestEnvelope, envelope);
+        GateGain::Run targetsDb;
+        nextValues(rangeDb, targetsDb.data(), run.numSamples);
+        for (int i = 0; i < run.numSamples; ++i) {
+            latch.follow(envelopes[i]);
+            targetsDb[i] = latch.isOpen() ? 0.0f : -targetsDb[i];
         }
+
+        GateGain::Run gainsDb, gains, onShares;
+        gain.follow(targetsDb, gainsDb, gains, run.numSamples);
+        nextValues(onRamp, onShares.data(), run.numSamples);
+        for (int i = 0; i < run.numSamples; ++i) gains[i] = crossfade(1.0f, gains[i], onShares[i]);
+        delay.process(run, gains.data());
+
+        const auto runOf = [&run](const GateGain::Run& values) { return std::span{values}.first(run.numSamples); };
+        lowestGainDb = std::min(lowestGainDb, std::ranges::min(runOf(gainsDb)));
+        highestEnvelope = std::max(highestEnvelope, std::ranges::max(runOf(envelopes)));
     });
 
     if (sawNonFinite) {

@@ -28,15 +28,6 @@ void GateLatch::reopen() noexcept {
     holdCounter = holdSamples;
 }
 
-void GateLatch::follow(float envelope) noexcept {
-    if (envelope >= (open ? closeThreshold : openThreshold))
-        reopen();
-    else if (holdCounter > 0)
-        --holdCounter;
-    else
-        open = false;
-}
-
 void GateGain::configure(const GateSettings& settings, double sampleRate) noexcept {
     const double spanDb = std::max(1.0f, settings.rangeDb);
     const double attackSamples = std::max(1.0, msToSamples(settings.attackMs, sampleRate));
@@ -51,12 +42,23 @@ void GateGain::reset() noexcept {
     smoother.reset(0.0f);
 }
 
-void GateGain::follow(float targetDb) noexcept {
-    gainDb = snappedTo(targetDb, targetDb > gainDb ? (gainDb - targetDb) * attackCoefficient + targetDb
-                                                   : std::max(targetDb, gainDb - releaseStepDb));
+void GateGain::follow(const Run& targetsDb, Run& decibels, Run& linear, int count) noexcept {
+    Run unsmoothed;
+    for (int i = 0; i < count; ++i) {
+        const float targetDb = targetsDb[i];
+        gainDb = snappedTo(targetDb, targetDb > gainDb ? (gainDb - targetDb) * attackCoefficient + targetDb
+                                                       : std::max(targetDb, gainDb - releaseStepDb));
+        unsmoothed[i] = gainDb;
+    }
 
-    const float db = snappedTo(targetDb, snappedTo(0.0f, smoother.process(gainDb)));
-    if (db != std::exchange(smoothedDb, db)) smoothedGain = dbToGain(db);
+    smoother.process(unsmoothed.data(), decibels.data(), count);
+    for (int i = 0; i < count; ++i) {
+        const float db = snappedTo(targetsDb[i], snappedTo(0.0f, decibels[i]));
+        // An exponential only where the gain moves.
+        if (db != std::exchange(smoothedDb, db)) smoothedGain = dbToGain(db);
+        decibels[i] = db;
+        linear[i] = smoothedGain;
+    }
 }
 
 } // namespace tarnovela::dsp

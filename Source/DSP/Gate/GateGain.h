@@ -3,6 +3,8 @@
 #include "DSP/Gate/GateSettings.h"
 #include "DSP/LookaheadSmoother.h"
 
+#include <array>
+
 namespace tarnovela::dsp {
 
 /// Decides whether the gate is open. Hysteresis and a hold time keep it from chattering on a level near the threshold.
@@ -10,7 +12,15 @@ class GateLatch {
 public:
     void configure(const GateSettings& settings, double sampleRate) noexcept;
     void reopen() noexcept;
-    void follow(float envelope) noexcept;
+    void follow(float envelope) noexcept {
+        if (envelope >= (open ? closeThreshold : openThreshold))
+            reopen();
+        else if (holdCounter > 0)
+            --holdCounter;
+        else
+            open = false;
+    }
+
     bool isOpen() const noexcept { return open; }
 
 private:
@@ -28,10 +38,11 @@ public:
     void setLookahead(int samples) noexcept { smoother.setLength(samples); }
     void configure(const GateSettings& settings, double sampleRate) noexcept;
     void reset() noexcept;
-    void follow(float targetDb) noexcept;
+    static constexpr int maxRun = 64;
+    using Run = std::array<float, maxRun>;
 
-    float decibels() const noexcept { return smoothedDb; }
-    float linear() const noexcept { return smoothedGain; }
+    /// The gains of a run of at most `maxRun` frames, towards a target of its own for each.
+    void follow(const Run& targetsDb, Run& decibels, Run& linear, int count) noexcept;
 
 private:
     LookaheadSmoother smoother;

@@ -31,6 +31,35 @@ public:
 
     bool isFading() const noexcept { return fade.isSmoothing(); }
 
+    /// Delays a run and applies a gain of its own to each frame.
+    void process(const Block& run, const float* gains) noexcept {
+        if (fade.isSmoothing()) {
+            for (int i = 0; i < run.numSamples; ++i) process(run, i, gains[i]);
+            return;
+        }
+        for (int channel = 0; channel < run.numChannels; ++channel) {
+            DelayLine& line = lines[channel];
+            float* const samples = run.channels[channel];
+            for (int i = 0; i < run.numSamples; ++i) samples[i] = line.delayed(samples[i], currentSamples) * gains[i];
+        }
+    }
+
+    /// Delays a block without a gain.
+    void process(const Block& block) noexcept {
+        if (fade.isSmoothing()) {
+            for (int i = 0; i < block.numSamples; ++i) process(block, i, 1.0f);
+            return;
+        }
+        for (int channel = 0; channel < block.numChannels; ++channel) {
+            DelayLine& line = lines[channel];
+            float* const samples = block.channels[channel];
+            for (int i = 0; i < block.numSamples; ++i) samples[i] = line.delayed(samples[i], currentSamples);
+        }
+    }
+
+private:
+    static constexpr double fadeSeconds = 0.01;
+
     void process(const Block& block, int index, float gain) noexcept {
         const float newShare = fade.getNextValue();
         for (int channel = 0; channel < block.numChannels; ++channel) {
@@ -40,9 +69,6 @@ public:
             sample *= gain;
         }
     }
-
-private:
-    static constexpr double fadeSeconds = 0.01;
 
     std::array<DelayLine, maxChannels> lines;
     Ramp fade;

@@ -26,8 +26,12 @@ Settings sanitise(const Settings& requested) noexcept {
             .offset = clampedOr(requested.offset, -0.5f, 0.5f, 0.0f)};
 }
 
-void raiseBar(Published<float>& bar, float sample, bool startAfresh) noexcept {
-    bar.store(std::max(startAfresh ? 0.0f : bar.load(), finiteOr(std::abs(sample), 0.0f)));
+/// The next values of a ramp for a run, which at rest are all the same.
+void nextValues(Ramp& ramp, float* values, int count) noexcept {
+    if (ramp.isSmoothing())
+        for (int i = 0; i < count; ++i) values[i] = ramp.getNextValue();
+    else
+        std::fill_n(values, count, ramp.getTargetValue());
 }
 
 } // namespace
@@ -90,17 +94,31 @@ void SidechainPump::keepTime(int samples, int latency) noexcept {
 
 void SidechainPump::pump(const Block& block, int latency) noexcept {
     double position = waitingPosition;
-    for (int i = 0; i < block.numSamples; ++i) {
-        const float input = block.mono(i);
-        clock.advance(1, i - latency);
-        position = nextPosition(triggersAt(input, i - latency));
-        followCurve(position);
-        applyGain(block, i);
-        if (position >= 0.0) drawBars(position, input, block.mono(i));
-    }
+    int start = 0;
+    // Stage by stage over short runs, so that each stage is a tight loop of its own.
+    block.inChunks(maxRun, [&](const Block& run) {
+        position = pumpRun(run, start - latency);
+        start += run.numSamples;
+    });
     // Should the song stop now, the cycle runs on from the end of this block.
     clock.advance(0, block.numSamples - latency);
     displayPhase.store(static_cast<float>(position));
+}
+
+double SidechainPump::pumpRun(const Block& run, int songOffset) noexcept {
+    const int count = run.numSamples;
+    Run inputs, bandSamples, gains;
+    std::array<double, maxRun> positions;
+    for (int i = 0; i < count; ++i) {
+        inputs[i] = run.mono(i);
+        clock.advance(1, songOffset + i);
+        positions[i] = nextPosition(triggersAt(inputs[i], songOffset + i));
+        bandSamples[i] = onsets.lastBandSample();
+    }
+    followCurve(positions, gains, count);
+    applyGains(run, gains, bandSamples);
+    drawBars(run, positions, inputs);
+    return positions[count - 1];
 }
 
 /// Every note that falls due counts, even when several fall on one sample.
@@ -120,27 +138,61 @@ double SidechainPump::nextPosition(int triggers) noexcept {
     return shotPhase < shotFinished ? std::exchange(shotPhase, shotPhase + clock.cyclesPerSample()) : waitingPosition;
 }
 
-void SidechainPump::followCurve(double position) noexcept {
-    const double level = position >= 0.0 ? pumpShape(applied.shape, frac(position - applied.offset)) : 1.0;
-    const float target = 1.0f - (1.0f - static_cast<float>(level)) * depth.getNextValue();
-    gain += (target - gain) * gainCoefficient;
-    if (std::abs(gain - target) < gainSnapDistance) gain = target;
-}
+void SidechainPump::followCurve(const std::array<double, maxRun>& positions, Run& gains, int count) noexcept {
+    std::array<double, maxRun> shifted{}, levels;
+    for (int i = 0; i < count; ++i) shifted[i] = positions[i] >= 0.0 ? frac(positions[i] - applied.offset) : 0.0;
+    pumpShapes(applied.shape, shifted.data(), levels.data(), count);
 
-void SidechainPump::applyGain(const Block& block, int index) noexcept {
-    const float listenShare = listen.getNextValue();
-    for (int channel = 0; channel < block.numChannels; ++channel) {
-        float& sample = block.at(channel, index);
-        sample *= gain;
-        if (listenShare > 0.0f) sample = crossfade(sample, onsets.lastBandSample(), listenShare);
+    Run depths;
+    nextValues(depth, depths.data(), count);
+    for (int i = 0; i < count; ++i) {
+        const float level = positions[i] >= 0.0 ? static_cast<float>(levels[i]) : 1.0f;
+        const float target = 1.0f - (1.0f - level) * depths[i];
+        gain += (target - gain) * gainCoefficient;
+        if (std::abs(gain - target) < gainSnapDistance) gain = target;
+        gains[i] = gain;
     }
 }
 
-void SidechainPump::drawBars(double position, float input, float output) noexcept {
-    const int bar = std::min(barCount - 1, static_cast<int>(position * barCount));
-    const bool entered = bar != std::exchange(lastBar, bar);
-    raiseBar(barsIn[bar], input, entered);
-    raiseBar(barsOut[bar], output, entered);
+void SidechainPump::applyGains(const Block& run, const Run& gains, const Run& bandSamples) noexcept {
+    if (restsAtZero(listen)) {
+        for (int channel = 0; channel < run.numChannels; ++channel)
+            for (int i = 0; i < run.numSamples; ++i) run.at(channel, i) *= gains[i];
+        return;
+    }
+    for (int i = 0; i < run.numSamples; ++i) {
+        const float listenShare = listen.getNextValue();
+        for (int channel = 0; channel < run.numChannels; ++channel) {
+            float& sample = run.at(channel, i);
+            sample *= gains[i];
+            if (listenShare > 0.0f) sample = crossfade(sample, bandSamples[i], listenShare);
+        }
+    }
+}
+
+/// The peaks of the bar in hand are kept aside and written when the cycle moves on to another, or at the end.
+void SidechainPump::drawBars(const Block& run, const std::array<double, maxRun>& positions,
+                             const Run& inputs) noexcept {
+    const auto peakOf = [](float sample) { return finiteOr(std::abs(sample), 0.0f); };
+    const auto write = [this](float inPeak, float outPeak) {
+        if (lastBar < 0) return;
+        barsIn[lastBar].store(inPeak);
+        barsOut[lastBar].store(outPeak);
+    };
+    float inPeak = lastBar >= 0 ? barsIn[lastBar].load() : 0.0f;
+    float outPeak = lastBar >= 0 ? barsOut[lastBar].load() : 0.0f;
+    for (int i = 0; i < run.numSamples; ++i) {
+        if (positions[i] < 0.0) continue;
+        const int bar = std::min(barCount - 1, static_cast<int>(positions[i] * barCount));
+        if (bar != lastBar) {
+            write(inPeak, outPeak);
+            lastBar = bar;
+            inPeak = outPeak = 0.0f;
+        }
+        inPeak = std::max(inPeak, peakOf(inputs[i]));
+        outPeak = std::max(outPeak, peakOf(run.mono(i)));
+    }
+    write(inPeak, outPeak);
 }
 
 } // namespace tarnovela::dsp

@@ -40,12 +40,17 @@ private:
     void applySettings() noexcept;
     bool isIdle() const noexcept;
     void keepTime(int samples, int latency) noexcept;
+    static constexpr int maxRun = 64;
+    using Run = std::array<float, maxRun>;
+
     void pump(const Block& block, int latency) noexcept;
+    /// Returns the last position shown.
+    double pumpRun(const Block& run, int songOffset) noexcept;
     int triggersAt(float mono, int songOffset) noexcept;
     double nextPosition(int triggers) noexcept;
-    void followCurve(double position) noexcept;
-    void applyGain(const Block& block, int index) noexcept;
-    void drawBars(double position, float input, float output) noexcept;
+    void followCurve(const std::array<double, maxRun>& positions, Run& gains, int count) noexcept;
+    void applyGains(const Block& run, const Run& gains, const Run& bandSamples) noexcept;
+    void drawBars(const Block& run, const std::array<double, maxRun>& positions, const Run& inputs) noexcept;
 
     SidechainPumpSettings applied;
     bool prepared = false;
