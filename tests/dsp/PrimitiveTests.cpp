@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace tarnovela::test {
@@ -86,6 +87,40 @@ TEST(LookaheadSmoother, CompletesEvenTheBriefestRiseWithinItsLength) {
 
     smoother.setLength(1);
     EXPECT_EQ(smoother.process(-7.0f), -7.0f);
+}
+
+TEST(LookaheadSmoother, SmoothsARunAsAHeldMaximumAndTwoAveragesDoSampleBySample) {
+    // Gains in decibels that step, ramp and wander, over more than one re-sum of the averages. The huge one leaves a
+    // rounding error in the running sums that only the re-sum takes away, so that it shows when that comes.
+    Signal wandering = noise(-6.0, 0.2);
+    for (float& gainDb : wandering) gainDb = -10.0f + 10.0f * gainDb;
+    Signal ramp(3000);
+    for (int i = 0; i < std::ssize(ramp); ++i) ramp[i] = -30.0f + 0.01f * static_cast<float>(i);
+    const Signal gainsDb = joined({Signal(5000, 0.0f), Signal(1, 1e30f), Signal(4000, -30.0f), ramp, wandering, Signal(3000, -12.5f)});
+
+    constexpr int half = 48;
+    for (const int runLength : {1, 37, 64}) {
+        dsp::LookaheadSmoother smoother;
+        smoother.prepare(480);
+        smoother.setLength(2 * half);
+        Signal smoothed(gainsDb.size());
+        const int length = static_cast<int>(gainsDb.size());
+        for (int start = 0; start < length; start += runLength)
+            smoother.process(&gainsDb[start], &smoothed[start], std::min(runLength, length - start));
+
+        dsp::SlidingMax hold;
+        hold.prepare(480);
+        hold.setWindow(half);
+        hold.push(0.0f);
+        std::array<dsp::MovingAverage, 2> boxes;
+        for (auto& box : boxes) {
+            box.prepare(480);
+            box.setLength(half);
+            box.reset(0.0f);
+        }
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ(smoothed[i], boxes[1].push(boxes[0].push(hold.push(gainsDb[i])))) << runLength << " at " << i;
+    }
 }
 
 TEST(TruePeakMeter, FindsThePeakBetweenTheSamplesWhereTheRateLeavesRoomForOne) {

@@ -155,5 +155,15 @@ TEST(PumpShapes, PassThroughTheirHalfwayPoints) {
         EXPECT_NEAR(dsp::pumpShape(shape, halfway[shape]), 0.5, 0.005) << shape;
 }
 
+TEST(PumpShapes, GiveARunTheLevelsThatTheyGiveOnePositionAtATime) {
+    constexpr int count = 101;
+    std::array<double, count> positions, levels;
+    for (int i = 0; i < count; ++i) positions[i] = i / (count - 1.0);
+    for (int shape = -1; shape <= dsp::pumpShapeCount; ++shape) {
+        dsp::pumpShapes(shape, positions.data(), levels.data(), count);
+        for (int i = 0; i < count; ++i) ASSERT_EQ(levels[i], dsp::pumpShape(shape, positions[i])) << shape << " at " << i;
+    }
+}
+
 } // namespace
 } // namespace tarnovela::test
