@@ -3,6 +3,7 @@
 #include "DSP/MovingAverage.h"
 #include "DSP/SlidingMax.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tarnovela::dsp {
@@ -50,10 +51,25 @@ public:
         if (halfLength < 1) return void(std::copy_n(input, count, smoothed));
 
         hold.push(input, smoothed, count);
+        if (restsAt(input, count)) {
+            std::fill_n(smoothed, count, boxes[1].repeatedMean());
+            for (auto& box : boxes) box.repeat(count);
+            return;
+        }
         for (auto& box : boxes) box.push(smoothed, smoothed, count);
     }
 
 private:
+    /// Whether the run holds one value only, which is all that either average holds: each then gives the same mean
+    /// for every sample. The held maximum gives that value too, as its window has held nothing greater.
+    bool restsAt(const float* input, int count) const noexcept {
+        const float value = input[0];
+        const auto& [first, second] = boxes;
+        return !first.resumsWithin(count) && !second.resumsWithin(count) && first.holdsOnly(value) &&
+               second.holdsOnly(first.repeatedMean()) &&
+               std::all_of(input, input + count, [value](float x) { return x == value; });
+    }
+
     RunSlidingMax hold;
     std::array<MovingAverage, 2> boxes;
     int longest = 1;

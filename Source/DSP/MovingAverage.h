@@ -62,6 +62,12 @@ public:
     /// Whether the last `length` inputs were all `value`, so that the mean is `value` too.
     bool holdsOnly(float value) const noexcept { return repeats >= length && newest == value; }
 
+    /// What a push of the value that it holds only returns: the sum stays as it is.
+    float repeatedMean() const noexcept { return static_cast<float>((sum + 0.0) * perEntry); }
+
+    /// Whether `count` more pushes would bring the re-sum, which may change the mean of a steady input.
+    bool resumsWithin(int count) const noexcept { return pushesUntilResum <= count; }
+
     /// As `count` more pushes of the value that it holds only. The sum stays, since each would add what it takes away.
     void repeat(int count) noexcept {
         const int writes = std::min(count, size());
