@@ -96,7 +96,8 @@ TEST(LookaheadSmoother, SmoothsARunAsAHeldMaximumAndTwoAveragesDoSampleBySample)
     for (float& gainDb : wandering) gainDb = -10.0f + 10.0f * gainDb;
     Signal ramp(3000);
     for (int i = 0; i < std::ssize(ramp); ++i) ramp[i] = -30.0f + 0.01f * static_cast<float>(i);
-    const Signal gainsDb = joined({Signal(5000, 0.0f), Signal(1, 1e30f), Signal(4000, -30.0f), ramp, wandering, Signal(3000, -12.5f)});
+    const Signal gainsDb =
+        joined({Signal(5000, 0.0f), Signal(1, 1e30f), Signal(4000, -30.0f), ramp, wandering, Signal(3000, -12.5f)});
 
     constexpr int half = 48;
     for (const int runLength : {1, 37, 64}) {

@@ -161,7 +161,8 @@ TEST(PumpShapes, GiveARunTheLevelsThatTheyGiveOnePositionAtATime) {
     for (int i = 0; i < count; ++i) positions[i] = i / (count - 1.0);
     for (int shape = -1; shape <= dsp::pumpShapeCount; ++shape) {
         dsp::pumpShapes(shape, positions.data(), levels.data(), count);
-        for (int i = 0; i < count; ++i) ASSERT_EQ(levels[i], dsp::pumpShape(shape, positions[i])) << shape << " at " << i;
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(levels[i], dsp::pumpShape(shape, positions[i])) << shape << " at " << i;
     }
 }
 
