@@ -227,6 +227,48 @@ TEST(SincInterpolator, ReadsAsTheFullKernelWouldAtAnyFractionAndRate) {
     }
 }
 
+/// The stretched kernel from the table one tap at a time: each weight a straight line between two entries, even taps
+/// summed apart from odd ones.
+double tableSincRead(const SampleRing& ring, double index, double rate) {
+    constexpr int crossings = SincInterpolator::zeroCrossings, steps = 256;
+    static const std::vector<float> table = [] {
+        std::vector<float> entries(crossings * steps + 2, 0.0f);
+        entries[0] = 1.0f;
+        for (int i = 1; i < crossings * steps; ++i) {
+            const double x = static_cast<double>(i) / steps, t = x / crossings;
+            const double window = besselI0(10.06126 * std::sqrt(1.0 - t * t)) / besselI0(10.06126);
+            entries[i] = static_cast<float>(std::sin(pi * x) / (pi * x) * window);
+        }
+        return entries;
+    }();
+    const auto weight = [](double u) {
+        if (!(u < static_cast<double>(table.size() - 1))) return 0.0f;
+        const int i = static_cast<int>(u);
+        return table[i] + static_cast<float>(u - i) * (table[i + 1] - table[i]);
+    };
+    const double base = std::floor(index), fraction = index - base, reach = crossings * rate;
+    std::array<double, 2> sums{}, weights{};
+    for (int k = static_cast<int>(std::floor(fraction - reach)) + 1, lane = 0; k < std::ceil(reach + fraction);
+         ++k, lane ^= 1) {
+        const double w = weight(std::abs(k - fraction) * (steps / rate));
+        sums[lane] += w * ring[static_cast<std::int64_t>(base) + k];
+        weights[lane] += w;
+    }
+    return (sums[0] + sums[1]) / (weights[0] + weights[1]);
+}
+
+TEST(SincInterpolator, ReadsFasterThanTheTapeBitForBitAsTapByTap) {
+    SampleRing ring;
+    ring.prepare(1024);
+    const Signal voice = speech(0.1);
+    for (std::size_t i = 0; i < 1024; ++i) ring[static_cast<std::int64_t>(i)] = voice[i + 2000];
+
+    const SincInterpolator sinc;
+    for (const double rate : {1.0005, 1.0013, 1.37, 2.0, 2.999, 3.0})
+        for (double index = -150.0; index < 150.0; index += 0.731)
+            ASSERT_EQ(sinc.readSinc(ring, index, rate), tableSincRead(ring, index, rate)) << rate << " " << index;
+}
+
 TEST(SincInterpolator, IsCleanBetweenSamplesAndFiltersWhenReadingFast) {
     EXPECT_NEAR(besselI0(10.0), 2815.716628, 1e-5);
 

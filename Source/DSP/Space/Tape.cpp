@@ -11,6 +11,17 @@ namespace {
 /// For a stop band at −100 dB.
 constexpr double kaiserBeta = 10.06126;
 
+// The floor and the ceiling without a call to the library, which the baseline instruction set would need.
+std::int64_t floorOf(double x) noexcept {
+    const auto whole = static_cast<std::int64_t>(x);
+    return static_cast<double>(whole) > x ? whole - 1 : whole;
+}
+
+std::int64_t ceilOf(double x) noexcept {
+    const auto whole = static_cast<std::int64_t>(x);
+    return static_cast<double>(whole) < x ? whole + 1 : whole;
+}
+
 } // namespace
 
 double besselI0(double x) noexcept {
@@ -48,14 +59,35 @@ float SincInterpolator::weightAt(double steps) const noexcept {
     return sincTable[i] + static_cast<float>(steps - i) * (sincTable[i + 1] - sincTable[i]);
 }
 
+/// The same as `weightAt` at four places at once. Beyond the last crossing every weight is 0, as there.
+Float4 SincInterpolator::weightsAt(Double2 lowerSteps, Double2 upperSteps) const noexcept {
+    const Double2 lastEntry(static_cast<double>(sincTable.size() - 2));
+    lowerSteps = Double2{_mm_min_pd(lowerSteps, lastEntry)};
+    upperSteps = Double2{_mm_min_pd(upperSteps, lastEntry)};
+    const __m128i lowerEntries = _mm_cvttpd_epi32(lowerSteps), upperEntries = _mm_cvttpd_epi32(upperSteps);
+    const Float4 share{_mm_movelh_ps(_mm_cvtpd_ps(lowerSteps - Double2{_mm_cvtepi32_pd(lowerEntries)}),
+                                     _mm_cvtpd_ps(upperSteps - Double2{_mm_cvtepi32_pd(upperEntries)}))};
+
+    // Each entry and the next one come in one load.
+    const auto entryPair = [this](__m128i entries) {
+        return _mm_castpd_ps(
+            _mm_load_sd(reinterpret_cast<const double*>(sincTable.data() + _mm_cvtsi128_si32(entries))));
+    };
+    const __m128 first = _mm_movelh_ps(entryPair(lowerEntries), entryPair(_mm_srli_si128(lowerEntries, 4)));
+    const __m128 second = _mm_movelh_ps(entryPair(upperEntries), entryPair(_mm_srli_si128(upperEntries, 4)));
+    const Float4 below{_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))};
+    const Float4 above{_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))};
+    return below + share * (above - below);
+}
+
 double SincInterpolator::readSinc(const SampleRing& ring, double index, double rate) const noexcept {
     if (rate < nearlyRateOne) return readAtRateOne(ring, index);
 
-    const auto base = static_cast<std::int64_t>(std::floor(index));
-    const double fraction = frac(index);
+    const std::int64_t base = floorOf(index);
+    const double fraction = index - static_cast<double>(base);
     const double reach = zeroCrossings * rate;
-    const int first = static_cast<int>(std::floor(fraction - reach)) + 1;
-    const int count = ceilToInt(reach + fraction) - first;
+    const int first = static_cast<int>(floorOf(fraction - reach)) + 1;
+    const int count = static_cast<int>(ceilOf(reach + fraction)) - first;
 
     std::array<float, widestKernel> wrapped;
     const float* samples = ring.runAt(base + first, count);
@@ -64,29 +96,35 @@ double SincInterpolator::readSinc(const SampleRing& ring, double index, double r
         samples = wrapped.data();
     }
 
-    // Two taps at a time, so that neither sum waits for the last step of the other.
+    // Even taps in one lane and odd ones in the other, so that neither sum waits for the last step of the other.
     const double stepsPerSample = stepsPerCrossing / rate;
-    const auto weight = [&](int k) { return weightAt(std::abs(first + k - fraction) * stepsPerSample); };
+    const auto steps = [&](int k) {
+        const Double2 places =
+            Double2{static_cast<double>(first), static_cast<double>(first + 1)} + static_cast<double>(k);
+        return xsimd::abs(places - fraction) * stepsPerSample;
+    };
     Double2 sum = 0.0, weightSum = 0.0;
+    const auto add = [&](Double2 weights, Double2 x) {
+        sum += weights * x;
+        weightSum += weights;
+    };
     int k = 0;
-    for (; k + 1 < count; k += 2) {
-        const Double2 weights{weight(k), weight(k + 1)};
-        sum += weights * Double2{samples[k], samples[k + 1]};
-        weightSum += weights;
+    for (; k + floatLanes <= count; k += floatLanes) {
+        const __m128 weights = weightsAt(steps(k), steps(k + 2));
+        const __m128 x = load4(samples + k);
+        add(Double2{_mm_cvtps_pd(weights)}, Double2{_mm_cvtps_pd(x)});
+        add(Double2{_mm_cvtps_pd(_mm_movehl_ps(weights, weights))}, Double2{_mm_cvtps_pd(_mm_movehl_ps(x, x))});
     }
-    if (k < count) {
-        const Double2 weights{weight(k), 0.0};
-        sum += weights * Double2{samples[k], 0.0};
-        weightSum += weights;
-    }
+    const auto weight = [&](int tap) { return weightAt(std::abs(first + tap - fraction) * stepsPerSample); };
+    for (; k + 1 < count; k += 2) add({weight(k), weight(k + 1)}, {samples[k], samples[k + 1]});
+    if (k < count) add({weight(k), 0.0}, {samples[k], 0.0});
+
     const double total = sumOfLanes(weightSum);
     return total > 1e-6 ? sumOfLanes(sum) / total : 0.0;
 }
 
 double SincInterpolator::readAtRateOne(const SampleRing& ring, double index) const noexcept {
-    // The floor without a call to the library, which the baseline instruction set would need.
-    auto base = static_cast<std::int64_t>(index);
-    if (static_cast<double>(base) > index) --base;
+    const std::int64_t base = floorOf(index);
     const double steps = (index - static_cast<double>(base)) * stepsPerCrossing;
     const int row = std::min(static_cast<int>(steps), stepsPerCrossing - 1);
     const auto share = static_cast<float>(steps - row);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Lanes.h"
 #include "DSP/SampleRing.h"
 
 #include <array>
@@ -35,6 +36,7 @@ private:
     using Phase = std::array<float, taps>;
 
     float weightAt(double steps) const noexcept;
+    Float4 weightsAt(Double2 lowerSteps, Double2 upperSteps) const noexcept;
     double readAtRateOne(const SampleRing& ring, double index) const noexcept;
 
     std::array<float, zeroCrossings * stepsPerCrossing + 2> sincTable{};
