@@ -22,6 +22,27 @@ std::int64_t ceilOf(double x) noexcept {
     return static_cast<double>(whole) < x ? whole + 1 : whole;
 }
 
+/// Weights at four places `steps` in a table, each a straight line between two entries, as
+/// `SincInterpolator::weightAt` works them out one at a time. Steps beyond `lastEntry` are read there.
+Float4 weightsAt(const float* table, int lastEntry, Double2 lowerSteps, Double2 upperSteps) noexcept {
+    const Double2 last(static_cast<double>(lastEntry));
+    lowerSteps = Double2{_mm_min_pd(lowerSteps, last)};
+    upperSteps = Double2{_mm_min_pd(upperSteps, last)};
+    const __m128i lowerEntries = _mm_cvttpd_epi32(lowerSteps), upperEntries = _mm_cvttpd_epi32(upperSteps);
+    const Float4 share{_mm_movelh_ps(_mm_cvtpd_ps(lowerSteps - Double2{_mm_cvtepi32_pd(lowerEntries)}),
+                                     _mm_cvtpd_ps(upperSteps - Double2{_mm_cvtepi32_pd(upperEntries)}))};
+
+    // Each entry and the next one come in one load.
+    const auto entryPair = [table](__m128i entries) {
+        return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(table + _mm_cvtsi128_si32(entries))));
+    };
+    const __m128 first = _mm_movelh_ps(entryPair(lowerEntries), entryPair(_mm_srli_si128(lowerEntries, 4)));
+    const __m128 second = _mm_movelh_ps(entryPair(upperEntries), entryPair(_mm_srli_si128(upperEntries, 4)));
+    const Float4 below{_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))};
+    const Float4 above{_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))};
+    return below + share * (above - below);
+}
+
 } // namespace
 
 double besselI0(double x) noexcept {
@@ -59,27 +80,6 @@ float SincInterpolator::weightAt(double steps) const noexcept {
     return sincTable[i] + static_cast<float>(steps - i) * (sincTable[i + 1] - sincTable[i]);
 }
 
-/// The same as `weightAt` at four places at once. Beyond the last crossing every weight is 0, as there.
-Float4 SincInterpolator::weightsAt(Double2 lowerSteps, Double2 upperSteps) const noexcept {
-    const Double2 lastEntry(static_cast<double>(sincTable.size() - 2));
-    lowerSteps = Double2{_mm_min_pd(lowerSteps, lastEntry)};
-    upperSteps = Double2{_mm_min_pd(upperSteps, lastEntry)};
-    const __m128i lowerEntries = _mm_cvttpd_epi32(lowerSteps), upperEntries = _mm_cvttpd_epi32(upperSteps);
-    const Float4 share{_mm_movelh_ps(_mm_cvtpd_ps(lowerSteps - Double2{_mm_cvtepi32_pd(lowerEntries)}),
-                                     _mm_cvtpd_ps(upperSteps - Double2{_mm_cvtepi32_pd(upperEntries)}))};
-
-    // Each entry and the next one come in one load.
-    const auto entryPair = [this](__m128i entries) {
-        return _mm_castpd_ps(
-            _mm_load_sd(reinterpret_cast<const double*>(sincTable.data() + _mm_cvtsi128_si32(entries))));
-    };
-    const __m128 first = _mm_movelh_ps(entryPair(lowerEntries), entryPair(_mm_srli_si128(lowerEntries, 4)));
-    const __m128 second = _mm_movelh_ps(entryPair(upperEntries), entryPair(_mm_srli_si128(upperEntries, 4)));
-    const Float4 below{_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))};
-    const Float4 above{_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))};
-    return below + share * (above - below);
-}
-
 double SincInterpolator::readSinc(const SampleRing& ring, double index, double rate) const noexcept {
     if (rate < nearlyRateOne) return readAtRateOne(ring, index);
 
@@ -103,6 +103,8 @@ double SincInterpolator::readSinc(const SampleRing& ring, double index, double r
             Double2{static_cast<double>(first), static_cast<double>(first + 1)} + static_cast<double>(k);
         return xsimd::abs(places - fraction) * stepsPerSample;
     };
+    // Beyond the last zero crossing all weights are 0, as they are from the guard entries on.
+    constexpr int lastEntry = zeroCrossings * stepsPerCrossing;
     Double2 sum = 0.0, weightSum = 0.0;
     const auto add = [&](Double2 weights, Double2 x) {
         sum += weights * x;
@@ -110,7 +112,7 @@ double SincInterpolator::readSinc(const SampleRing& ring, double index, double r
     };
     int k = 0;
     for (; k + floatLanes <= count; k += floatLanes) {
-        const __m128 weights = weightsAt(steps(k), steps(k + 2));
+        const __m128 weights = weightsAt(sincTable.data(), lastEntry, steps(k), steps(k + 2));
         const __m128 x = load4(samples + k);
         add(Double2{_mm_cvtps_pd(weights)}, Double2{_mm_cvtps_pd(x)});
         add(Double2{_mm_cvtps_pd(_mm_movehl_ps(weights, weights))}, Double2{_mm_cvtps_pd(_mm_movehl_ps(x, x))});
@@ -157,18 +159,6 @@ void Tape::reset(double speed) noexcept {
     repeatsTrack.clear();
     newest = stamps.length() - 1;
     for (std::int64_t index = 0; index <= newest; ++index) stamps[index] = static_cast<double>(index - newest) * speed;
-}
-
-void Tape::advance(double distance) noexcept {
-    const double position = stamps[newest] + distance;
-    stamps[++newest] = position;
-}
-
-void Tape::follow(const Tape& leader) noexcept { stamps[++newest] = leader.stamps[leader.newest]; }
-
-void Tape::record(double main, double reversedRepeats) noexcept {
-    mainTrack[newest] = static_cast<float>(main);
-    repeatsTrack[newest] = static_cast<float>(reversedRepeats);
 }
 
 double Tape::readHead(Track track, double offset, TapeCursor& cursor, const SincInterpolator& sinc) const noexcept {

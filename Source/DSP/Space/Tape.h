@@ -36,7 +36,6 @@ private:
     using Phase = std::array<float, taps>;
 
     float weightAt(double steps) const noexcept;
-    Float4 weightsAt(Double2 lowerSteps, Double2 upperSteps) const noexcept;
     double readAtRateOne(const SampleRing& ring, double index) const noexcept;
 
     std::array<float, zeroCrossings * stepsPerCrossing + 2> sincTable{};
@@ -67,15 +66,21 @@ public:
     void reset(double speed) noexcept;
 
     /// Moves on to a new sample, which is then read around and at last recorded.
-    void advance(double distance) noexcept;
+    void advance(double distance) noexcept {
+        const double position = stamps[newest] + distance;
+        stamps[++newest] = position;
+    }
 
     /// Moves on to a new sample, at the same place as `leader`.
-    void follow(const Tape& leader) noexcept;
+    void follow(const Tape& leader) noexcept { stamps[++newest] = leader.stamps[leader.newest]; }
 
     /// `offset` is the head's distance behind the record head.
     double readHead(Track track, double offset, TapeCursor& cursor, const SincInterpolator& sinc) const noexcept;
 
-    void record(double main, double reversedRepeats) noexcept;
+    void record(double main, double reversedRepeats) noexcept {
+        mainTrack[newest] = static_cast<float>(main);
+        repeatsTrack[newest] = static_cast<float>(reversedRepeats);
+    }
 
     /// For a head that is about to read for the first time.
     TapeCursor freshCursor() const noexcept { return {newest, std::nullopt}; }

@@ -2,6 +2,7 @@
 
 #include "DSP/Space/WetDry.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tarnovela::dsp {
@@ -80,6 +81,9 @@ void TapeDelay::DriveGains::follow(double newDriveDb) noexcept {
 }
 
 void TapeDelay::Playback::updateFilters(const Controls& controls, double sampleRate) noexcept {
+    const FilterControls now{controls.speed.value, controls.age.value, controls.hiCutHz.value, controls.lowCutHz.value};
+    if (std::exchange(designedFor, now) == now) return;
+
     const double delaySeconds = 1.0 / controls.speed.value / sampleRate;
     dark.setCutoff(darkeningHz(controls.age.value, delaySeconds, sampleRate), sampleRate);
     hiCut.coefficients = designDampedSvf(controls.hiCutHz.value, cutDamping, sampleRate);
@@ -87,6 +91,7 @@ void TapeDelay::Playback::updateFilters(const Controls& controls, double sampleR
 }
 
 void TapeDelay::Playback::reset() noexcept {
+    designedFor.reset();
     dark.reset();
     bump.reset();
     hiCut.reset();
@@ -166,8 +171,10 @@ void TapeDelay::process(const Block& block, Transport transport) noexcept {
     if (settings.mode == DelayMode::normal) transport.playingPpq.reset();
     if (!transport.playingPpq) lastBeat.reset();
 
+    // Controls at rest stay there until the next block, and another step would not move them.
+    const bool controlsMove = !std::ranges::all_of(controls.all(), &Glide::isAtRest);
     for (int i = 0; i < block.numSamples; ++i) {
-        updateControls();
+        updateControls(controlsMove);
         if (!settings.delayOn && controls.onLevel.value < switchedOffLevel) {
             controls.onLevel.value = 0.0;
             runBlankTape();
@@ -178,8 +185,9 @@ void TapeDelay::process(const Block& block, Transport transport) noexcept {
     }
 }
 
-void TapeDelay::updateControls() noexcept {
-    for (Glide* glide : controls.all()) glide->next();
+void TapeDelay::updateControls(bool controlsMove) noexcept {
+    if (controlsMove)
+        for (Glide* glide : controls.all()) glide->next();
     if (filterClock.tick()) playback.updateFilters(controls, sampleRate);
 }
 

@@ -71,6 +71,10 @@ private:
         Double2 process(Double2 x, double age, const DriveGains& gains) noexcept;
         void clearLanes(xsimd::batch_bool<double, xsimd::sse2> runaway) noexcept;
 
+        /// Speed, age, hi-cut and low-cut, as the filters were last designed for them.
+        using FilterControls = std::array<double, 4>;
+        std::optional<FilterControls> designedFor;
+
         BasicFirstOrderFilter<Double2> dark;
         BasicSvfSection<Double2> bump, hiCut, lowCut;
         AdaaTanhPair drive;
@@ -82,7 +86,7 @@ private:
         Wobble wow, flutter;
     };
 
-    void updateControls() noexcept;
+    void updateControls(bool controlsMove) noexcept;
     void runBlankTape() noexcept;
     TapeHeads::Grid gridAt(const Transport& transport, int sampleInBlock) noexcept;
     void processSample(const Block& block, int i) noexcept;
