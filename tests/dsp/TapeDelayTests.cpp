@@ -115,6 +115,29 @@ TEST(TapeDelay, DuckingFollowsTheInputLevel) {
     }
 }
 
+TEST(TapeDelay, ComesBackFromRestingOffAsIfNewAndAtAnyBlockSize) {
+    // While off, the controls that are turned glide on unheard, and the filters must be ready for where they stop.
+    const SpaceSettings before{.delayMix = 0.5f, .wow = 0.0f, .flutter = 0.0f, .reverbOn = false};
+    const SpaceSettings after =
+        with(before, [](auto& s) { s.delayMix = 0.8f, s.hiCutHz = 1500.0f, s.age = 1.0f, s.sync = false; });
+    const Signal voice = speech(1.0);
+    const auto onOffOn = [&](int blockSize) {
+        SpaceRig rig{before};
+        rig.play(voice, blockSize);
+        rig.settings.delayOn = false;
+        rig.play(voice, blockSize);
+        rig.settings = with(after, [](auto& s) { s.delayOn = false; });
+        rig.play(silence(4.0), blockSize);
+        rig.settings.delayOn = true;
+        return rig.play(voice, blockSize);
+    };
+    const Signal expected = onOffOn(8192);
+    const Signal fresh = SpaceRig{after}.play(joined({silence(2.0), voice}));
+    // Once it has faded in. What is left is what the filters held when it went off.
+    EXPECT_LT(residualDb(between(expected, 0.3, 1.0), between(fresh, 2.3, 3.0)), -70.0);
+    for (const int blockSize : {1, 37}) EXPECT_TRUE(onOffOn(blockSize) == expected) << blockSize;
+}
+
 TEST(TapeDelay, RunawayFeedbackStaysBoundedForAMinute) {
     for (const auto& [driveDb, mode] : {std::pair{-18.0f, DelayMode::normal}, std::pair{0.0f, DelayMode::reverse},
                                         std::pair{18.0f, DelayMode::backAndForth}}) {
