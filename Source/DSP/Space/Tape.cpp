@@ -98,11 +98,7 @@ double SincInterpolator::readSinc(const SampleRing& ring, double index, double r
 
     // Even taps in one lane and odd ones in the other, so that neither sum waits for the last step of the other.
     const double stepsPerSample = stepsPerCrossing / rate;
-    const auto steps = [&](int k) {
-        const Double2 places =
-            Double2{static_cast<double>(first), static_cast<double>(first + 1)} + static_cast<double>(k);
-        return xsimd::abs(places - fraction) * stepsPerSample;
-    };
+    const auto steps = [&](Double2 places) { return xsimd::abs(places - fraction) * stepsPerSample; };
     // Beyond the last zero crossing all weights are 0, as they are from the guard entries on.
     constexpr int lastEntry = zeroCrossings * stepsPerCrossing;
     Double2 sum = 0.0, weightSum = 0.0;
@@ -111,8 +107,10 @@ double SincInterpolator::readSinc(const SampleRing& ring, double index, double r
         weightSum += weights;
     };
     int k = 0;
-    for (; k + floatLanes <= count; k += floatLanes) {
-        const __m128 weights = weightsAt(sincTable.data(), lastEntry, steps(k), steps(k + 2));
+    // The places of the taps relative to the base, whole numbers and so exact.
+    Double2 places{static_cast<double>(first), static_cast<double>(first + 1)};
+    for (; k + floatLanes <= count; k += floatLanes, places += static_cast<double>(floatLanes)) {
+        const __m128 weights = weightsAt(sincTable.data(), lastEntry, steps(places), steps(places + 2.0));
         const __m128 x = load4(samples + k);
         add(Double2{_mm_cvtps_pd(weights)}, Double2{_mm_cvtps_pd(x)});
         add(Double2{_mm_cvtps_pd(_mm_movehl_ps(weights, weights))}, Double2{_mm_cvtps_pd(_mm_movehl_ps(x, x))});
