@@ -1,3 +1,4 @@
+#include "DSP/Lfo.h"
 #include "EffectRig.h"
 
 namespace tarnovela::test {
@@ -16,6 +17,30 @@ double likeness(Samples signal, const Signal& pattern) {
     for (std::size_t at = 0; at + pattern.size() <= signal.size(); ++at)
         best = std::max(best, dot(signal.subspan(at), pattern));
     return best / std::sqrt(dot(signal, signal) * dot(pattern, pattern));
+}
+
+TEST(TapeWobble, TurnsAndWandersBitForBitAsOneSineAndOneNoiseEach) {
+    constexpr std::array<TapeWobble::Setup, 2> setups{{{0.61, 0.25, 1.0, 108}, {7.9, 0.37, 12.0, 215}}};
+    constexpr double rate = 44100.0;
+    TapeWobble wobble;
+    wobble.prepare(setups, rate);
+    std::array<RotatingSine, 2> sines;
+    std::array<SlowNoise, 2> noises;
+    for (int lane = 0; lane < 2; ++lane) noises[lane].prepare(setups[lane].seed, setups[lane].noiseHz, rate);
+    const auto start = [&] {
+        for (int lane = 0; lane < 2; ++lane) {
+            sines[lane].start({setups[lane].startPhase, setups[lane].rateHz / rate});
+            noises[lane].reset();
+        }
+    };
+    start();
+    // Past several wraps of both phases, and again after a reset.
+    for (int i = 0; i < 200000; ++i) {
+        if (i == 150000) wobble.reset(), start();
+        const auto [wow, flutter] = lanesOf(wobble.next({0.7, 0.6}, {0.3, 0.4}));
+        ASSERT_EQ(wow, 0.7 * sines[0].next() + 0.3 * static_cast<float>(noises[0].next())) << i;
+        ASSERT_EQ(flutter, 0.6 * sines[1].next() + 0.4 * static_cast<float>(noises[1].next())) << i;
+    }
 }
 
 TEST(TapeDelay, FirstEchoArrivesOnTime) {

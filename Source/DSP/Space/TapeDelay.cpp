@@ -16,15 +16,12 @@ constexpr double speedSettlingSeconds = 0.7;
 constexpr double filterGlideSeconds = 0.03;
 constexpr double negligibleAmount = 0.0001;
 
-struct WobbleSetup {
-    double rateHz, startPhase;
-    std::uint32_t seed;
-};
-
 // The two sides wobble apart, which widens the echo.
-constexpr std::array<WobbleSetup, maxChannels> wowSetups{{{0.55, 0.0, 101}, {0.61, 0.25, 108}}};
-constexpr std::array<WobbleSetup, maxChannels> flutterSetups{{{7.3, 0.0, 202}, {7.9, 0.37, 215}}};
 constexpr double wowNoiseHz = 1.0, flutterNoiseHz = 12.0;
+constexpr std::array<std::array<TapeWobble::Setup, 2>, maxChannels> wobbleSetups{{
+    {{{0.55, 0.0, wowNoiseHz, 101}, {7.3, 0.0, flutterNoiseHz, 202}}},
+    {{{0.61, 0.25, wowNoiseHz, 108}, {7.9, 0.37, flutterNoiseHz, 215}}},
+}};
 constexpr double fullWowSpeedChange = 0.008, fullFlutterSpeedChange = 0.0015;
 
 constexpr double headBumpHz = 90.0, headBumpDamping = 0.5, fullHeadBumpGain = 0.26;
@@ -69,8 +66,58 @@ void TapeDelay::Controls::aimAt(const SpaceSettings& settings, double sampleRate
     age.target = settings.age;
 }
 
-double TapeDelay::Wobble::next(double sineShare, double noiseShare) noexcept {
-    return sineShare * rotation.next() + noiseShare * static_cast<float>(noise.next());
+void TapeWobble::prepare(const std::array<Setup, 2>& newSetups, double sampleRate) noexcept {
+    setups = newSetups;
+    std::array<double, 2> turns{}, coefficients{}, scales{};
+    for (int lane = 0; lane < 2; ++lane) {
+        const Setup& setup = setups[lane];
+        SlowNoise single;
+        single.prepare(setup.seed, setup.noiseHz, sampleRate);
+        random[lane] = single.random;
+        coefficients[lane] = single.filter.coefficient;
+        scales[lane] = single.scale;
+        turns[lane] = twoPi * (setup.rateHz / sampleRate);
+    }
+    increment = {setups[0].rateHz / sampleRate, setups[1].rateHz / sampleRate};
+    turnCos = {std::cos(turns[0]), std::cos(turns[1])};
+    turnSin = {std::sin(turns[0]), std::sin(turns[1])};
+    noiseCoefficient = Double2::load_unaligned(coefficients.data());
+    noiseScale = Double2::load_unaligned(scales.data());
+    reset();
+}
+
+void TapeWobble::reset() noexcept {
+    phase = {setups[0].startPhase, setups[1].startPhase};
+    for (int lane = 0; lane < 2; ++lane) lookAgain(lane);
+    noise = 0.0;
+}
+
+Double2 TapeWobble::next(Double2 sineShare, Double2 noiseShare) noexcept {
+    const Double2 before = phase;
+    phase += increment;
+    phase = xsimd::select(phase >= 1.0, phase - 1.0, phase);
+
+    const Double2 turned = sine * turnCos + cosine * turnSin;
+    cosine = cosine * turnCos - sine * turnSin;
+    sine = turned;
+    // Worked out afresh when a phase wraps, which keeps rounding from building up.
+    const auto wrapped = phase < before;
+    if (xsimd::any(wrapped))
+        for (int lane = 0; lane < 2; ++lane)
+            if (wrapped.get(lane)) lookAgain(lane);
+
+    const Double2 fresh{random[0].next(), random[1].next()};
+    noise += (fresh - noise) * noiseCoefficient;
+    return sineShare * sine + noiseShare * roundedToFloat(noise * noiseScale);
+}
+
+void TapeWobble::lookAgain(int lane) noexcept {
+    auto sines = lanesOf(sine), cosines = lanesOf(cosine);
+    const double angle = twoPi * phase.get(lane);
+    sines[lane] = std::sin(angle);
+    cosines[lane] = std::cos(angle);
+    sine = Double2::load_unaligned(sines.data());
+    cosine = Double2::load_unaligned(cosines.data());
 }
 
 // Of a boost only half is made up for, because the saturation takes the rest.
@@ -126,8 +173,7 @@ void TapeDelay::prepare(double rate) {
     for (int c = 0; c < maxChannels; ++c) {
         Channel& channel = channels[c];
         channel.tape.prepare(ceilToInt(tapeSeconds * rate) + tapeMarginSamples);
-        channel.wow.noise.prepare(wowSetups[c].seed, wowNoiseHz, rate);
-        channel.flutter.noise.prepare(flutterSetups[c].seed, flutterNoiseHz, rate);
+        channel.wobble.prepare(wobbleSetups[c], rate);
     }
     playback.bump.coefficients = designDampedSvf(headBumpHz, headBumpDamping, rate);
     heads.prepare(rate);
@@ -142,16 +188,11 @@ void TapeDelay::reset() noexcept {
     controls.aimAt(settings, sampleRate);
     for (Glide* glide : controls.all()) glide->snap();
 
-    const auto restart = [this](Wobble& wobble, const WobbleSetup& setup) {
-        wobble.rotation.start({setup.startPhase, setup.rateHz / sampleRate});
-        wobble.noise.reset();
-    };
     for (int c = 0; c < maxChannels; ++c) {
         Channel& channel = channels[c];
         channel.tape.reset(controls.speed.value);
         channel.repeatsCursor = channel.tape.freshCursor();
-        restart(channel.wow, wowSetups[c]);
-        restart(channel.flutter, flutterSetups[c]);
+        channel.wobble.reset();
     }
     playback.reset();
     heads.reset(settings.mode, controls.speed.value, freshCursor());
@@ -233,8 +274,8 @@ void TapeDelay::processSample(const Block& block, int i) noexcept {
 }
 
 void TapeDelay::moveTape(Channel& channel) noexcept {
-    const double wow = controls.wow.value * fullWowSpeedChange * channel.wow.next(0.7, 0.3);
-    const double flutter = controls.flutter.value * fullFlutterSpeedChange * channel.flutter.next(0.6, 0.4);
+    const Double2 amounts{controls.wow.value * fullWowSpeedChange, controls.flutter.value * fullFlutterSpeedChange};
+    const auto [wow, flutter] = lanesOf(amounts * channel.wobble.next({0.7, 0.6}, {0.3, 0.4}));
     channel.tape.advance(controls.speed.value * (1.0 + wow + flutter));
 }
 

@@ -4,7 +4,7 @@
 #include "DSP/Block.h"
 #include "DSP/ControlClock.h"
 #include "DSP/HostPosition.h"
-#include "DSP/Lfo.h"
+#include "DSP/Lanes.h"
 #include "DSP/Random.h"
 #include "DSP/Remembered.h"
 #include "DSP/Space/TapeHeads.h"
@@ -14,6 +14,32 @@
 #include <limits>
 
 namespace tarnovela::dsp {
+
+/// The uneven running of one channel's tape, with wow in one lane and flutter in the other: a sine that turns as
+/// `RotatingSine` does, and noise that wanders as `SlowNoise` does, the two side by side.
+class TapeWobble {
+public:
+    struct Setup {
+        double rateHz, startPhase, noiseHz;
+        std::uint32_t seed;
+    };
+
+    void prepare(const std::array<Setup, 2>& newSetups, double sampleRate) noexcept;
+
+    /// The sines start again; the noise generators run on.
+    void reset() noexcept;
+
+    /// sineShare · sine + noiseShare · noise, with the noise rounded to single precision.
+    Double2 next(Double2 sineShare, Double2 noiseShare) noexcept;
+
+private:
+    void lookAgain(int lane) noexcept;
+
+    std::array<Setup, 2> setups{};
+    Double2 phase = 0.0, increment = 0.0, turnCos = 1.0, turnSin = 0.0, sine = 0.0, cosine = 1.0;
+    std::array<Random, 2> random;
+    Double2 noise = 0.0, noiseCoefficient = 1.0, noiseScale = 1.0;
+};
 
 /// A tape echo. The heads stay where they are and the delay time sets the speed of the tape.
 class TapeDelay {
@@ -48,14 +74,6 @@ private:
         Glide hiCutHz, lowCutHz, age;
     };
 
-    /// The uneven running of the tape: a rotating part, and noise.
-    struct Wobble {
-        double next(double sineShare, double noiseShare) noexcept;
-
-        RotatingSine rotation;
-        SlowNoise noise;
-    };
-
     /// The gains around the saturation, worked out again only when the drive moves.
     struct DriveGains {
         void follow(double newDriveDb) noexcept;
@@ -83,7 +101,7 @@ private:
     struct Channel {
         Tape tape;
         TapeCursor repeatsCursor;
-        Wobble wow, flutter;
+        TapeWobble wobble;
     };
 
     void updateControls(bool controlsMove) noexcept;
