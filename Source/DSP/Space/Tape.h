@@ -71,6 +71,14 @@ public:
         stamps[++newest] = position;
     }
 
+    /// Moves on by `numSamples` samples at a steady speed, and records silence.
+    void runBlank(double distance, int numSamples) noexcept {
+        for (int i = 0; i < numSamples; ++i) {
+            advance(distance);
+            record(0.0, 0.0);
+        }
+    }
+
     /// Moves on to a new sample, at the same place as `leader`.
     void follow(const Tape& leader) noexcept { stamps[++newest] = leader.stamps[leader.newest]; }
 

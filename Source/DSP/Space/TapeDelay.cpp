@@ -214,11 +214,16 @@ void TapeDelay::process(const Block& block, Transport transport) noexcept {
 
     // Controls at rest stay there until the next block, and another step would not move them.
     const bool controlsMove = !std::ranges::all_of(controls.all(), &Glide::isAtRest);
+    if (!controlsMove && isResting()) {
+        restFor(block.numSamples);
+        return;
+    }
+
     for (int i = 0; i < block.numSamples; ++i) {
         updateControls(controlsMove);
-        if (!settings.delayOn && controls.onLevel.value < switchedOffLevel) {
+        if (isResting()) {
             controls.onLevel.value = 0.0;
-            runBlankTape();
+            for (Channel& channel : channels) channel.tape.runBlank(controls.speed.value, 1);
         } else {
             heads.updateHeads(gridAt(transport, i), controls.speed.value, freshCursor());
             processSample(block, i);
@@ -232,12 +237,18 @@ void TapeDelay::updateControls(bool controlsMove) noexcept {
     if (filterClock.tick()) playback.updateFilters(controls, sampleRate);
 }
 
-/// The tape runs on while the delay is off, so that no stale echo is waiting when it comes back.
-void TapeDelay::runBlankTape() noexcept {
-    for (Channel& channel : channels) {
-        channel.tape.advance(controls.speed.value);
-        channel.tape.record(0.0, 0.0);
+/// Off, and faded out.
+bool TapeDelay::isResting() const noexcept { return !settings.delayOn && controls.onLevel.value < switchedOffLevel; }
+
+/// A block during which the delay rests and its controls do not move, so the filters need designing once at most. The
+/// tape runs on, so that no stale echo is waiting when it comes back.
+void TapeDelay::restFor(int numSamples) noexcept {
+    controls.onLevel.value = 0.0;
+    for (int done = 0; done < numSamples;) {
+        if (filterClock.tick()) playback.updateFilters(controls, sampleRate);
+        done += filterClock.takeRun(numSamples - done);
     }
+    for (Channel& channel : channels) channel.tape.runBlank(controls.speed.value, numSamples);
 }
 
 TapeHeads::Grid TapeDelay::gridAt(const Transport& transport, int sampleInBlock) noexcept {

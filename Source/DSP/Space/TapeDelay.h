@@ -105,7 +105,8 @@ private:
     };
 
     void updateControls(bool controlsMove) noexcept;
-    void runBlankTape() noexcept;
+    bool isResting() const noexcept;
+    void restFor(int numSamples) noexcept;
     TapeHeads::Grid gridAt(const Transport& transport, int sampleInBlock) noexcept;
     void processSample(const Block& block, int i) noexcept;
     void moveTape(Channel& channel) noexcept;
