@@ -15,6 +15,7 @@ readonly build_packages=(
     libbenchmark-dev libgmock-dev libgtest-dev libxsimd-dev
     alsa-utils # its spoken recordings are the voice that is played and tested with
     zenity     # the dialog in which presets are chosen for import
+    xdg-utils  # opens the presets' folder, the plug-in's folder and the hub's links
 )
 
 # shellcheck disable=SC2034
