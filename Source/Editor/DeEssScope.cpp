@@ -1,7 +1,6 @@
 #include "Editor/DeEssScope.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace tarnovela {
 namespace {
@@ -21,7 +20,7 @@ DeEssScope::DeEssScope() {
     for (int i = 0; i < sampleCount; ++i)
         window[i] =
             0.5f - 0.5f * std::cos(juce::MathConstants<float>::twoPi * static_cast<float>(i) / (sampleCount - 1));
-    windowScale = static_cast<float>(2.0 / std::accumulate(window.begin(), window.end(), 0.0));
+    windowScale = static_cast<float>(sineAmplitudePerMagnitude(window));
 }
 
 void DeEssScope::analyse(const Samples& samples, double sampleRate, Bands& bandsDb) {

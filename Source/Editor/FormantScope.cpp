@@ -5,7 +5,6 @@
 #include "Editor/DisplayLevels.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace tarnovela {
 namespace {
@@ -63,7 +62,7 @@ void FormantScope::prepare(double sampleRate) {
     fft = std::make_unique<juce::dsp::FFT>(order);
 
     dsp::makeHannWindow(window, fftSize);
-    windowGainDb = static_cast<float>(20.0 * std::log10(2.0 / std::accumulate(window.begin(), window.end(), 0.0)));
+    windowGainDb = static_cast<float>(20.0 * std::log10(sineAmplitudePerMagnitude(window)));
 
     input.prepare(fftSize);
     output.prepare(fftSize);
