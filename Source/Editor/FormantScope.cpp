@@ -27,6 +27,10 @@ constexpr float highestFormantHz = 5000.0f;
 constexpr float leastProminenceDb = 2.0f;
 constexpr int valleyReachPoints = 10;
 
+/// Above this rate the transform takes twice the points, so that its bins stay about as narrow as at 44.1 and 48 kHz.
+constexpr double highestRateForShortFftHz = 50000.0;
+constexpr int shortFftOrder = 11;
+
 /// The ratio between two frequencies that lie this many points apart.
 float ratioOver(float points) { return std::pow(highestHz / lowestHz, points / lastPoint); }
 
@@ -56,7 +60,7 @@ void FormantScope::Side::prepare(int size) {
 }
 
 void FormantScope::prepare(double sampleRate) {
-    const int order = sampleRate <= 50000.0 ? 11 : 12;
+    const int order = sampleRate <= highestRateForShortFftHz ? shortFftOrder : shortFftOrder + 1;
     preparedRate = sampleRate;
     fftSize = 1 << order;
     fft = std::make_unique<juce::dsp::FFT>(order);

@@ -8,6 +8,10 @@ namespace {
 
 using List = juce::Array<juce::var>;
 
+constexpr float envelopeStepDb = 0.1f;
+constexpr float formantStepHz = 1.0f;
+constexpr double msPerSecond = 1000.0;
+
 /// The newest stretch of the plug-in's output.
 class OutputFrames {
 public:
@@ -22,7 +26,8 @@ public:
             midEnergy += juce::square((l + r) * 0.5);
             sideEnergy += juce::square((l - r) * 0.5);
         }
-        return std::round(std::min(1.0, std::sqrt(sideEnergy / (midEnergy + 1e-12))) * 100.0) / 100.0;
+        constexpr double silentEnergy = 1e-12; // so that silence reads as mono
+        return std::round(std::min(1.0, std::sqrt(sideEnergy / (midEnergy + silentEnergy))) * 100.0) / 100.0;
     }
 
     /// Left and right in turn.
@@ -49,7 +54,7 @@ List heldNotesToVar(const dsp::HeldNotes& held) {
 juce::var barsToVar(const dsp::SidechainPump::Bars& bars) {
     std::array<float, dsp::SidechainPump::barCount> levelsDb{};
     std::ranges::transform(bars, levelsDb.begin(), [](const auto& bar) { return toDb(bar.load()); });
-    return roundedArrayToVar(levelsDb, 0.5f);
+    return roundedArrayToVar(levelsDb, levelStepDb);
 }
 
 juce::var pumpToVar(const dsp::SidechainPump& pump) {
@@ -140,7 +145,7 @@ void PageEvents::sendTune() {
     sendStage("tarnovelaTune", tune,
               {{"on", flagToInt(tune.active.load())},
                {"mode", flagToInt(tune.currentMode.load() == dsp::TuneSettings::liveMode)},
-               {"lat", round1(static_cast<float>(tune.latency.load() * 1000.0 / sampleRate))},
+               {"lat", round1(static_cast<float>(tune.latency.load() * msPerSecond / sampleRate))},
                {"f", takeTuneFrames()},
                {"m", heldNotesToVar(tune.heldForEditor.load())}});
 }
@@ -170,11 +175,11 @@ void PageEvents::sendFormant() {
               {{"l", formant.latency.load()},
                {"on", flagToInt(formant.active.load())},
                {"f0", round1(formantScope.fundamentalHz)},
-               {"harm", roundedArrayToVar(formantScope.harmonics, 0.5f)},
-               {"spec", roundedArrayToVar(formantScope.spectrum, 0.5f)},
-               {"ei", roundedArrayToVar(formantScope.inputEnvelope, 0.1f)},
-               {"eo", roundedArrayToVar(formantScope.outputEnvelope, 0.1f)},
-               {"fi", roundedArrayToVar(formantScope.formants, 1.0f)}});
+               {"harm", roundedArrayToVar(formantScope.harmonics, levelStepDb)},
+               {"spec", roundedArrayToVar(formantScope.spectrum, levelStepDb)},
+               {"ei", roundedArrayToVar(formantScope.inputEnvelope, envelopeStepDb)},
+               {"eo", roundedArrayToVar(formantScope.outputEnvelope, envelopeStepDb)},
+               {"fi", roundedArrayToVar(formantScope.formants, formantStepHz)}});
 }
 
 void PageEvents::sendGate() {

@@ -31,6 +31,6 @@ juce::var roundedArrayToVar(std::span<const float> values, float step) {
 
 juce::var roundedPairToVar(float first, float second) { return eachRounded(std::array{first, second}, round1); }
 juce::var waveToVar(const DriveScope::Waveform& waveform) { return eachRounded(waveform, round4); }
-juce::var bandsToVar(const DeEssScope::Bands& bandsDb) { return roundedArrayToVar(bandsDb, 0.5f); }
+juce::var bandsToVar(const DeEssScope::Bands& bandsDb) { return roundedArrayToVar(bandsDb, levelStepDb); }
 
 } // namespace tarnovela

@@ -21,6 +21,9 @@ constexpr int flagToInt(bool isSet) noexcept { return isSet ? 1 : 0; }
 /// [peak, rms] in dB. Takes the peak, which starts again from silence.
 juce::var meterToVar(dsp::LevelMeter& meter);
 
+/// The step in which the displays show a level.
+inline constexpr float levelStepDb = 0.5f;
+
 juce::var roundedArrayToVar(std::span<const float> values, float step);
 juce::var roundedPairToVar(float first, float second);
 juce::var waveToVar(const DriveScope::Waveform& waveform);
