@@ -64,8 +64,10 @@ struct Markup {
     int depthChange;
 };
 
-std::optional<Markup> markupEndingWith(std::string_view text, std::size_t from, std::string_view ending, int change) {
-    const auto end = text.find(ending, from);
+/// Markup that `text` begins with when it begins with `opening`, up to the first `ending` after that.
+std::optional<Markup> delimitedMarkup(std::string_view text, std::string_view opening, std::string_view ending,
+                                      int change) {
+    const auto end = text.find(ending, opening.size());
     return end == notFound ? std::nullopt : std::optional{Markup{end + ending.size(), change}};
 }
 
@@ -88,11 +90,15 @@ std::optional<Markup> readOpeningTag(std::string_view text) {
 
 /// `text` begins with "<".
 std::optional<Markup> readMarkup(std::string_view text) {
-    if (text.starts_with("<!--")) return markupEndingWith(text, 4, "-->", 0);
-    if (text.starts_with("<![CDATA[")) return markupEndingWith(text, 9, "]]>", 0);
+    struct Delimiters {
+        std::string_view opening, ending;
+        int depthChange;
+    };
+    constexpr Delimiters delimiters[] = {{"<!--", "-->", 0}, {"<![CDATA[", "]]>", 0}, {"<?", "?>", 0}, {"</", ">", -1}};
+    for (const auto& [opening, ending, depthChange] : delimiters)
+        if (text.starts_with(opening)) return delimitedMarkup(text, opening, ending, depthChange);
+    // What is left of "<!" is a document type declaration, which is where entities are declared.
     if (text.starts_with("<!")) return std::nullopt;
-    if (text.starts_with("<?")) return markupEndingWith(text, 2, "?>", 0);
-    if (text.starts_with("</")) return markupEndingWith(text, 2, ">", -1);
     return readOpeningTag(text);
 }
 
