@@ -1,14 +1,16 @@
 #include "TuneParameters.h"
 
+#include "DSP/Tune/PitchClass.h"
+
 namespace tarnovela {
 namespace {
 
 /// Twelve switches in a row, from C up, as one bit each.
-std::uint16_t pitchClassMask(const TuneParamRefs& refs, TuneParamRefs::Index note) noexcept {
+dsp::PitchClassMask pitchClassMask(const TuneParamRefs& refs, TuneParamRefs::Index note) noexcept {
     unsigned mask = 0;
-    for (int pitchClass = 0; pitchClass < 12; ++pitchClass, ++note.row)
+    for (int pitchClass = 0; pitchClass < dsp::pitchClassCount; ++pitchClass, ++note.row)
         if (paramBool(refs, note)) mask |= 1u << pitchClass;
-    return static_cast<std::uint16_t>(mask);
+    return static_cast<dsp::PitchClassMask>(mask);
 }
 
 } // namespace

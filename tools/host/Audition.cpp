@@ -47,9 +47,10 @@ private:
 
 /// Stands in for a sound device, so that the displays move without one.
 std::jthread playUnheard(juce::AudioSource& source) {
-    static constexpr int blockSize = 480;
+    static constexpr double sampleRate = 48000.0;
     static constexpr std::chrono::milliseconds blockDuration{10};
-    source.prepareToPlay(blockSize, 48000.0);
+    static constexpr int blockSize = static_cast<int>(sampleRate * blockDuration.count() / 1000);
+    source.prepareToPlay(blockSize, sampleRate);
 
     return std::jthread{[&source](const std::stop_token& stop) {
         juce::AudioBuffer<float> block{numChannels, blockSize};

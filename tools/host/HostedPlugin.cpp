@@ -7,6 +7,10 @@ namespace {
 
 constexpr int longestText = 128;
 
+/// What the plug-in is made with; every use prepares it anew.
+constexpr double loadingSampleRate = 48000.0;
+constexpr int loadingBlockSize = 512;
+
 std::unique_ptr<juce::AudioPluginInstance> load(const juce::File& bundle) {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
@@ -14,7 +18,7 @@ std::unique_ptr<juce::AudioPluginInstance> load(const juce::File& bundle) {
     if (types.isEmpty()) fail("no plug-in in " + bundle.getFullPathName());
 
     juce::String error;
-    auto instance = format.createInstanceFromDescription(*types.getFirst(), 48000.0, 512, error);
+    auto instance = format.createInstanceFromDescription(*types.getFirst(), loadingSampleRate, loadingBlockSize, error);
     if (instance == nullptr) fail("cannot load " + bundle.getFullPathName() + ": " + error);
     return instance;
 }

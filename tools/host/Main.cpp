@@ -8,13 +8,14 @@ namespace tarnovela::host {
 namespace {
 
 constexpr auto usage = "usage: scripts/run [render IN.wav OUT.wav] [--set id=value]... [--bpm N]";
-constexpr double slowestBpm = 1.0;
-constexpr double fastestBpm = 999.0;
+constexpr int slowestBpm = 1;
+constexpr int fastestBpm = 999;
 
 double parseBpm(const juce::String& text) {
     const auto bpm = parseNumber(text);
     if (!bpm || *bpm < slowestBpm || *bpm > fastestBpm)
-        fail("--bpm takes a number from 1 to 999, not " + text.quoted());
+        fail("--bpm takes a number from " + juce::String{slowestBpm} + " to " + juce::String{fastestBpm} + ", not " +
+             text.quoted());
     return *bpm;
 }
 
