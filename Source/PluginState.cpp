@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 const juce::Identifier TarnovelaAudioProcessor::stateTypeKey{"TARNOVELA"};

@@ -12,7 +12,6 @@ namespace tarnovela {
 namespace {
 
 constexpr auto presetExtension = ".tarnovela";
-constexpr auto presetPattern = "*.tarnovela";
 constexpr auto formatName = "TARNOVELA preset";
 constexpr int formatVersion = 1;
 constexpr auto fallbackName = "Preset";
@@ -21,6 +20,8 @@ constexpr auto markKey = "uiPreset";
 constexpr int maxNameLength = 64;
 constexpr int maxCategoryLength = 16;
 constexpr juce::int64 maxFileBytes = 1024 * 1024;
+
+juce::String presetPattern() { return "*" + juce::String{presetExtension}; }
 
 bool isSound(const juce::var& sound) { return isJsonObject(sound["mods"]); }
 
@@ -98,7 +99,7 @@ void PresetBridge::handleImport(const juce::Component::SafePointer<juce::Compone
                           juce::FileBrowserComponent::canSelectMultipleItems;
 
     chooser =
-        std::make_unique<juce::FileChooser>("Import TARNOVELA presets", platform::documentsFolder(), presetPattern,
+        std::make_unique<juce::FileChooser>("Import TARNOVELA presets", platform::documentsFolder(), presetPattern(),
                                             useSystemDialog, treatPackagesAsFolders, editor.getComponent());
     chooser->launchAsync(flags, [this, editor, complete](const juce::FileChooser& closed) {
         if (editor != nullptr) complete(fillListReply(importFiles(closed.getResults())));
@@ -177,7 +178,7 @@ juce::var PresetBridge::fillListReply(juce::var reply) const {
 
 juce::Array<juce::var> PresetBridge::scanFolder() const {
     juce::Array<juce::var> items;
-    for (const juce::File& file : folder.findChildFiles(juce::File::findFiles, false, presetPattern)) {
+    for (const juce::File& file : folder.findChildFiles(juce::File::findFiles, false, presetPattern())) {
         juce::var item = readPreset(file);
         if (item.isVoid()) continue;
         addMembers(item, {{"file", file.getFileName()}, {"modified", file.getLastModificationTime().toMilliseconds()}});
