@@ -23,6 +23,12 @@ DeEssScope::DeEssScope() {
     windowScale = static_cast<float>(sineAmplitudePerMagnitude(window));
 }
 
+void DeEssScope::capture(const dsp::ScopeTap& tap, double sampleRate) {
+    tap.readLatest(buffers->input.data(), buffers->output.data(), sampleCount);
+    analyse(buffers->input, sampleRate, inputBands);
+    analyse(buffers->output, sampleRate, outputBands);
+}
+
 void DeEssScope::analyse(const Samples& samples, double sampleRate, Bands& bandsDb) {
     constexpr bool ignoreNegativeFrequencies = true;
     buffers->transform.fill(0.0f);

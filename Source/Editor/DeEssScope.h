@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/ScopeTap.h"
 #include "Editor/DisplayLevels.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -20,10 +21,10 @@ public:
 
     DeEssScope();
 
-    Samples& inputSamples() noexcept { return buffers->input; }
-    Samples& outputSamples() noexcept { return buffers->output; }
+    /// Once a tick: the newest stretch of the stage's input and output into their bands.
+    void capture(const dsp::ScopeTap& tap, double sampleRate);
 
-    /// Once a tick for each of the two sets of bands.
+    /// One stretch into one set of bands.
     void analyse(const Samples& samples, double sampleRate, Bands& bandsDb);
 
     Bands inputBands = silentLevelsDb<bandCount>();

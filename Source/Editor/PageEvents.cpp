@@ -154,10 +154,7 @@ void PageEvents::sendDeEss() {
     const double sampleRate = processor.getSampleRate();
     if (sampleRate <= 0.0) return;
     auto& deEss = processor.deEssDsp;
-    deEss.scope.readLatest(deEssScope.inputSamples().data(), deEssScope.outputSamples().data(),
-                           DeEssScope::sampleCount);
-    deEssScope.analyse(deEssScope.inputSamples(), sampleRate, deEssScope.inputBands);
-    deEssScope.analyse(deEssScope.outputSamples(), sampleRate, deEssScope.outputBands);
+    deEssScope.capture(deEss.scope, sampleRate);
     sendStage("tarnovelaDeEss", deEss,
               {{"g", round1(deEss.gainReductionDb.take())},
                {"r", round1(deEss.relativeLevelDb.take())},
