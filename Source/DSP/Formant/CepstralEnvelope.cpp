@@ -40,6 +40,16 @@ float lifterWeight(int quefrency, double cutoff) noexcept {
     return static_cast<float>(0.5 + 0.5 * std::cos(pi * (quefrency - start) / (end - start)));
 }
 
+/// The larger of the two at each bin.
+void raiseTo(std::span<const float> values, std::span<const float> floor, std::span<float> raised) noexcept {
+    const auto whole = raised.size() / floatLanes * floatLanes;
+    for (std::size_t k = 0; k < whole; k += floatLanes) {
+        const Float4 value = load4(&values[k]), lowest = load4(&floor[k]);
+        store4(&raised[k], xsimd::select(value < lowest, lowest, value));
+    }
+    for (std::size_t k = whole; k < raised.size(); ++k) raised[k] = std::max(values[k], floor[k]);
+}
+
 } // namespace
 
 void CepstralEnvelope::prepare(int frameSize, double rate) {
@@ -69,7 +79,7 @@ void CepstralEnvelope::analyse(const float* power, float* envelope) noexcept {
 
     // Filling the valleys again and again lifts the curve from the mean of the spectrum to its harmonic peaks.
     for (int pass = 1; pass < iterations; ++pass) {
-        for (int k = 0; k < bins(); ++k) iterationInput[k] = std::max(logSpectrum[k], result[k]);
+        raiseTo(logSpectrum, result, iterationInput);
         computeCepstrum(iterationInput);
         smoothInto(result);
     }
@@ -84,7 +94,13 @@ void CepstralEnvelope::takeLogarithm(std::span<const float> power) noexcept {
 }
 
 void CepstralEnvelope::computeCepstrum(std::span<const float> logPower) noexcept {
-    for (int k = 0; k < bins(); ++k) {
+    const int whole = bins() / floatLanes * floatLanes;
+    for (int k = 0; k < whole; k += floatLanes) {
+        const Float4 values = load4(&logPower[k]), zeros(0.0f);
+        store4(&work[2 * k], xsimd::zip_lo(values, zeros));
+        store4(&work[2 * k + floatLanes], xsimd::zip_hi(values, zeros));
+    }
+    for (int k = whole; k < bins(); ++k) {
         work[2 * k] = logPower[k];
         work[2 * k + 1] = 0.0f;
     }
@@ -123,10 +139,21 @@ void CepstralEnvelope::updateLifter(double periodSamples) noexcept {
 
 void CepstralEnvelope::smoothInto(std::span<float> envelope) noexcept {
     // The cepstrum of a real spectrum is even, and so is its lifter.
-    for (int n = 0; n < bins(); ++n) work[n] *= lifter[n];
-    for (int n = bins(); n < size; ++n) work[n] *= lifter[size - n];
+    const int whole = bins() / floatLanes * floatLanes;
+    for (int n = 0; n < whole; n += floatLanes) store4(&work[n], load4(&work[n]) * load4(&lifter[n]));
+    for (int n = whole; n < bins(); ++n) work[n] *= lifter[n];
+    int n = bins();
+    for (; n + floatLanes <= size; n += floatLanes)
+        store4(&work[n], load4(&work[n]) * reversed(load4(&lifter[size - n - (floatLanes - 1)])));
+    for (; n < size; ++n) work[n] *= lifter[size - n];
+
     fft.forward(work.data());
-    for (int k = 0; k < bins(); ++k) envelope[k] = work[2 * k];
+    for (int k = 0; k < whole; k += floatLanes) {
+        const Float4 low = load4(&work[2 * k]), high = load4(&work[2 * k + floatLanes]);
+        const Float4 mixed = xsimd::zip_lo(low, high), mixedHigh = xsimd::zip_hi(low, high);
+        store4(&envelope[k], xsimd::zip_lo(mixed, mixedHigh));
+    }
+    for (int k = whole; k < bins(); ++k) envelope[k] = work[2 * k];
 }
 
 } // namespace tarnovela::dsp

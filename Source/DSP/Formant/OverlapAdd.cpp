@@ -3,6 +3,42 @@
 #include "DSP/Formant/Spectrum.h"
 
 namespace tarnovela::dsp {
+namespace {
+
+/// A frame's stretch of a ring as at most two runs of adjacent slots, the second from the ring's start.
+template <typename Visit> void forEachRun(SampleRing& ring, std::int64_t first, int count, Visit visit) noexcept {
+    const auto start = static_cast<int>(first & (ring.length() - 1));
+    const int beforeTheWrap = std::min(count, static_cast<int>(ring.length()) - start);
+    visit(&ring[first], 0, beforeTheWrap);
+    if (beforeTheWrap < count) visit(&ring[first + beforeTheWrap], beforeTheWrap, count - beforeTheWrap);
+}
+
+/// The squares of four samples, exact in double precision, added in two pairs. The energy only decides whether a
+/// frame is silent, so the order of the sum does not matter.
+Double2 squaresOf(Float4 x) noexcept {
+    const Double2 low{_mm_cvtps_pd(x)}, high{_mm_cvtps_pd(_mm_movehl_ps(x, x))};
+    return low * low + high * high;
+}
+
+/// The real and the imaginary parts of four bins of a packed spectrum.
+std::pair<Float4, Float4> loadBins(const float* pairs) noexcept {
+    const Float4 low = load4(pairs), high = load4(pairs + floatLanes);
+    const Float4 mixedLow = xsimd::zip_lo(low, high), mixedHigh = xsimd::zip_hi(low, high);
+    return {xsimd::zip_lo(mixedLow, mixedHigh), xsimd::zip_hi(mixedLow, mixedHigh)};
+}
+
+/// A value minus itself is 0 unless it is infinite or not a number.
+bool allFinite(std::span<const float> values) noexcept {
+    const auto whole = values.size() / floatLanes * floatLanes;
+    auto finite = Float4(0.0f) == Float4(0.0f);
+    for (std::size_t i = 0; i < whole; i += floatLanes) {
+        const Float4 x = load4(&values[i]);
+        finite = finite && (x - x) == Float4(0.0f);
+    }
+    return xsimd::all(finite) && std::all_of(values.begin() + whole, values.end(), [](float x) { return std::isfinite(x); });
+}
+
+} // namespace
 
 void OverlapAdd::prepare(int frameSize) {
     size = frameSize;
@@ -29,44 +65,74 @@ void OverlapAdd::reset() noexcept {
 
 double OverlapAdd::cutFrames(int numChannels) noexcept {
     framedCount = numChannels;
-    double energy = 0.0;
+    Double2 energy(0.0);
     for (Channel& channel : framedChannels()) {
-        for (int i = 0; i < size; ++i) {
-            const float x = channel.inputRing[sampleCounter - size + i];
-            channel.frame[i] = x * analysisWindow[i];
-            energy += static_cast<double>(x) * x;
-        }
+        forEachRun(channel.inputRing, sampleCounter - size, size, [&](float* slots, int offset, int count) {
+            float* frame = channel.frame.data() + offset;
+            const float* window = analysisWindow.data() + offset;
+            int i = 0;
+            for (; i + floatLanes <= count; i += floatLanes) {
+                const Float4 x = load4(slots + i);
+                store4(frame + i, x * load4(window + i));
+                energy += squaresOf(x);
+            }
+            for (; i < count; ++i) {
+                frame[i] = slots[i] * window[i];
+                energy += Double2{static_cast<double>(slots[i]) * slots[i], 0.0};
+            }
+        });
     }
-    return energy;
+    return sumOfLanes(energy);
 }
 
 void OverlapAdd::toSpectra(std::span<float> power) noexcept {
     std::fill(power.begin(), power.end(), 0.0f);
+    const auto channelCount = static_cast<float>(framedCount);
+    const auto whole = power.size() / floatLanes * floatLanes;
     for (Channel& channel : framedChannels()) {
         fft.forward(channel.frame.data());
-        for (std::size_t k = 0; k < power.size(); ++k) {
-            const float re = channel.frame[2 * k], im = channel.frame[2 * k + 1];
-            power[k] += (re * re + im * im) / static_cast<float>(framedCount);
+        const float* bins = channel.frame.data();
+        for (std::size_t k = 0; k < whole; k += floatLanes) {
+            const auto [re, im] = loadBins(bins + 2 * k);
+            store4(&power[k], load4(&power[k]) + (re * re + im * im) / channelCount);
+        }
+        for (std::size_t k = whole; k < power.size(); ++k) {
+            const float re = bins[2 * k], im = bins[2 * k + 1];
+            power[k] += (re * re + im * im) / channelCount;
         }
     }
 }
 
 bool OverlapAdd::fromSpectra(std::span<const float> gain) noexcept {
+    const auto whole = gain.size() / floatLanes * floatLanes;
     for (Channel& channel : framedChannels()) {
-        std::vector<float>& frame = channel.frame;
-        for (std::size_t k = 0; k < gain.size(); ++k) {
-            frame[2 * k] *= gain[k];
-            frame[2 * k + 1] *= gain[k];
+        float* bins = channel.frame.data();
+        for (std::size_t k = 0; k < whole; k += floatLanes) {
+            const Float4 binGains = load4(&gain[k]);
+            store4(bins + 2 * k, load4(bins + 2 * k) * xsimd::zip_lo(binGains, binGains));
+            store4(bins + 2 * k + floatLanes, load4(bins + 2 * k + floatLanes) * xsimd::zip_hi(binGains, binGains));
         }
-        fft.inverse(frame.data());
-        if (!std::all_of(frame.begin(), frame.begin() + size, [](float x) { return std::isfinite(x); })) return false;
+        for (std::size_t k = whole; k < gain.size(); ++k) {
+            bins[2 * k] *= gain[k];
+            bins[2 * k + 1] *= gain[k];
+        }
+        fft.inverse(bins);
+        if (!allFinite({bins, static_cast<std::size_t>(size)})) return false;
     }
     return true;
 }
 
 void OverlapAdd::addFrames() noexcept {
-    for (Channel& channel : framedChannels())
-        for (int i = 0; i < size; ++i) channel.outputRing[sampleCounter + i] += channel.frame[i] * synthesisWindow[i];
+    for (Channel& channel : framedChannels()) {
+        forEachRun(channel.outputRing, sampleCounter, size, [&](float* slots, int offset, int count) {
+            const float* frame = channel.frame.data() + offset;
+            const float* window = synthesisWindow.data() + offset;
+            int i = 0;
+            for (; i + floatLanes <= count; i += floatLanes)
+                store4(slots + i, load4(slots + i) + load4(frame + i) * load4(window + i));
+            for (; i < count; ++i) slots[i] += frame[i] * window[i];
+        });
+    }
 }
 
 void OverlapAdd::dropPendingOutput() noexcept {

@@ -19,9 +19,17 @@ float softLimited(float db, float limitDb) noexcept {
 
 Float4 softLimitedGain(Float4 db, Float4 limitDb) noexcept {
     constexpr float nepersPerDb = 0.11512925f;
-    const Float4 kneeDb = 0.6f * limitDb, roomDb = limitDb - kneeDb, sizeDb = xsimd::abs(db);
-    const Float4 bentDb = xsimd::copysign(kneeDb + roomDb * xsimd::tanh((sizeDb - kneeDb) / roomDb), db);
-    return xsimd::exp(xsimd::select(sizeDb <= kneeDb, db, bentDb) * nepersPerDb);
+    const Float4 kneeDb = 0.6f * limitDb, sizeDb = xsimd::abs(db);
+    const auto straight = sizeDb <= kneeDb;
+
+    // Most bins stay below the knee, and the bend costs a hyperbolic tangent.
+    Float4 limitedDb = db;
+    if (!xsimd::all(straight)) {
+        const Float4 roomDb = limitDb - kneeDb;
+        limitedDb = xsimd::select(straight, db,
+                                  xsimd::copysign(kneeDb + roomDb * xsimd::tanh((sizeDb - kneeDb) / roomDb), db));
+    }
+    return xsimd::exp(limitedDb * nepersPerDb);
 }
 
 void warpSpectrum(std::span<const float> source, double ratio, std::span<float> destination) noexcept {
