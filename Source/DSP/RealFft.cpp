@@ -169,4 +169,97 @@ void RealFft::inverse(float* data) noexcept {
     for (int n = 0; n < half; n += floatLanes) storePairs(data + 2 * n, {load4(swapped.im + n), load4(swapped.re + n)});
 }
 
+namespace {
+
+/// Below this half size, the whole signal is transformed as it is.
+constexpr int smallestSplitHalf = 128;
+
+} // namespace
+
+void EvenFft::prepare(int newSize) {
+    half = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(newSize, 2 * smallestSize)))) / 2;
+    if (half < smallestSplitHalf) {
+        evenSamples.reset();
+        wholeTransform.prepare(2 * half);
+        evens.assign(2 * half + 2, 0.0f);
+        return;
+    }
+
+    const int quarter = half / 2;
+    evenSamples = std::make_unique<EvenFft>();
+    evenSamples->prepare(half);
+    evens.assign(quarter + 1, 0.0f);
+    oddTransform.prepare(quarter);
+    odds.assign(quarter + 2, 0.0f);
+    oddSpectrum.assign(quarter + 1, 0.0f);
+    cosines.resize(quarter / 2);
+    sines.resize(quarter / 2);
+    for (int k = 0; k < quarter / 2; ++k) {
+        cosines[k] = static_cast<float>(std::cos(pi * k / (2.0 * quarter)));
+        sines[k] = static_cast<float>(std::sin(pi * k / (2.0 * quarter)));
+    }
+}
+
+/// With M = size() / 2, X[k] = E[k] + O[k] and X[M − k] = E[k] − O[k], where E is the even samples' spectrum and O
+/// the odd samples' cosines at the odd half steps, each for k up to M / 2.
+void EvenFft::transform(float* data, float gain) noexcept {
+    if (!evenSamples) {
+        transformWhole(data, gain);
+        return;
+    }
+    splitInto(data);
+    evenSamples->transform(evens.data(), gain);
+    halfStepCosines();
+    join(data, gain);
+}
+
+/// The odd samples u[r] go into the order u[0], u[2], u[4] … u[5], u[3], u[1].
+void EvenFft::splitInto(const float* data) noexcept {
+    const int quarter = half / 2;
+    for (int r = 0; 4 * r < half; r += floatLanes) {
+        const float* x = data + 4 * r;
+        const auto [first, second, third, fourth] = transposed(load4(x), load4(x + 4), load4(x + 8), load4(x + 12));
+        store4(&evens[2 * r], xsimd::zip_lo(first, third));
+        store4(&evens[2 * r + floatLanes], xsimd::zip_hi(first, third));
+        store4(&odds[r], second);
+        store4(&odds[quarter - floatLanes - r], reversed(fourth));
+    }
+    evens[quarter] = data[half];
+}
+
+/// Makhoul's way: the cosines of a reordered signal at the odd half steps are the real parts of its spectrum turned
+/// by a quarter of a bin.
+void EvenFft::halfStepCosines() noexcept {
+    const int quarter = half / 2;
+    oddTransform.forward(odds.data());
+    for (int k = 0; k < quarter / 2; k += floatLanes) {
+        const Float4 low = load4(&odds[2 * k]), high = load4(&odds[2 * k + floatLanes]);
+        const Float4 mixedLow = xsimd::zip_lo(low, high), mixedHigh = xsimd::zip_hi(low, high);
+        const Float4 re = xsimd::zip_lo(mixedLow, mixedHigh), im = xsimd::zip_hi(mixedLow, mixedHigh);
+        const Float4 cosine = load4(&cosines[k]), sine = load4(&sines[k]);
+        store4(&oddSpectrum[k], cosine * re + sine * im);
+        // Bin quarter − k is the conjugate of bin k, turned by the complementary angle.
+        store4(&oddSpectrum[quarter - (floatLanes - 1) - k], reversed(sine * re - cosine * im));
+    }
+    oddSpectrum[quarter / 2] = odds[quarter] * static_cast<float>(std::sqrt(0.5));
+}
+
+void EvenFft::join(float* data, float gain) noexcept {
+    const int quarter = half / 2;
+    const Float4 oddGain(2.0f * gain);
+    for (int k = 0; k < quarter; k += floatLanes) {
+        const Float4 even = load4(&evens[k]), odd = oddGain * load4(&oddSpectrum[k]);
+        store4(data + k, even + odd);
+        store4(data + half - (floatLanes - 1) - k, reversed(even - odd));
+    }
+    data[quarter] = evens[quarter];
+}
+
+void EvenFft::transformWhole(float* data, float gain) noexcept {
+    for (int n = 0; n <= half; ++n) evens[n] = data[n];
+    for (int n = half + 1; n < 2 * half; ++n) evens[n] = data[2 * half - n];
+    wholeTransform.forward(evens.data());
+    for (int k = 0; k <= half; ++k) data[k] = evens[2 * k] * gain;
+}
+
 } // namespace tarnovela::dsp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 namespace tarnovela::dsp {
@@ -38,6 +39,37 @@ private:
     std::vector<float> work;
     std::vector<float> stageTwiddles; ///< For each stage of four, the three twiddles of each butterfly.
     std::vector<float> binTwiddles;   ///< What joins the even and the odd samples' spectra: cosines, then −sines.
+};
+
+/// The transform of a real signal that is even, x[n] = x[size − n]: its spectrum is real and even as well, so both are
+/// held as their first size / 2 + 1 values. It costs about what a real transform of half the size does. The sizes are
+/// powers of two from 64 up. Only `prepare` allocates.
+class EvenFft {
+public:
+    void prepare(int newSize);
+    int size() const noexcept { return 2 * half; }
+
+    /// `data` holds size() / 2 + 1 values: the signal's on the way in, its spectrum's times `gain` on the way out.
+    /// Unscaled otherwise, so that with a gain of 1 / size() it undoes itself.
+    void transform(float* data, float gain = 1.0f) noexcept;
+
+private:
+    /// The even samples are an even signal of half the length; the odd ones need a transform of cosines at the odd
+    /// half steps, which a real transform of a quarter of the size gives once they are reordered.
+    void splitInto(const float* data) noexcept;
+    void halfStepCosines() noexcept;
+    void join(float* data, float gain) noexcept;
+
+    void transformWhole(float* data, float gain) noexcept;
+
+    int half = 0;
+    std::unique_ptr<EvenFft> evenSamples; ///< Null where the whole signal is small enough to transform directly.
+    std::vector<float> evens;             ///< The even samples, then their spectrum.
+    RealFft oddTransform;
+    std::vector<float> odds;           ///< The odd samples reordered, then their real transform.
+    std::vector<float> cosines, sines; ///< Of the odd transform's quarter turn.
+    std::vector<float> oddSpectrum;    ///< The odd samples' cosines at the odd half steps.
+    RealFft wholeTransform;            ///< For the smallest sizes.
 };
 
 } // namespace tarnovela::dsp

@@ -50,5 +50,26 @@ TEST(RealFft, ItsInverseGivesTheSignalBack) {
     }
 }
 
+TEST(EvenFft, AgreesWithTheWholeTransformOfTheEvenSignal) {
+    for (const int size : {64, 256, 1024, 4096}) {
+        dsp::EvenFft even;
+        even.prepare(size);
+        dsp::RealFft whole;
+        whole.prepare(size);
+
+        // With a large mean, like the logarithm of a spectrum.
+        Signal half = noiseOfLength(size / 2 + 1, 4);
+        for (float& x : half) x = 4.0f * x - 12.0f;
+        Signal full(size + 2);
+        for (int n = 0; n < size; ++n) full[n] = half[std::min(n, size - n)];
+        whole.forward(full.data());
+        Signal realParts(half.size());
+        for (std::size_t k = 0; k < half.size(); ++k) realParts[k] = full[2 * k];
+
+        even.transform(half.data());
+        EXPECT_LT(residualDb(half, realParts), agreementDb) << size;
+    }
+}
+
 } // namespace
 } // namespace tarnovela::test

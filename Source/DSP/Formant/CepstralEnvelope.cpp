@@ -56,7 +56,7 @@ void CepstralEnvelope::prepare(int frameSize, double rate) {
     size = frameSize;
     sampleRate = usableSampleRate(rate);
     fft.prepare(size);
-    work.assign(size + 2, 0.0f);
+    work.assign(bins(), 0.0f);
     for (auto* values : {&logSpectrum, &iterationInput, &lifter}) values->assign(bins(), 0.0f);
     reset();
 }
@@ -93,18 +93,10 @@ void CepstralEnvelope::takeLogarithm(std::span<const float> power) noexcept {
     for (int k = whole; k < bins(); ++k) logSpectrum[k] = std::log(std::max(power[k], floor));
 }
 
+/// A real spectrum is even, and so is its cepstrum.
 void CepstralEnvelope::computeCepstrum(std::span<const float> logPower) noexcept {
-    const int whole = bins() / floatLanes * floatLanes;
-    for (int k = 0; k < whole; k += floatLanes) {
-        const Float4 values = load4(&logPower[k]), zeros(0.0f);
-        store4(&work[2 * k], xsimd::zip_lo(values, zeros));
-        store4(&work[2 * k + floatLanes], xsimd::zip_hi(values, zeros));
-    }
-    for (int k = whole; k < bins(); ++k) {
-        work[2 * k] = logPower[k];
-        work[2 * k + 1] = 0.0f;
-    }
-    fft.inverse(work.data());
+    std::copy(logPower.begin(), logPower.end(), work.begin());
+    fft.transform(work.data(), 1.0f / static_cast<float>(size));
 }
 
 /// The period in samples, from the peak that evenly spaced harmonics leave in the cepstrum; 0 when there is none.
@@ -138,22 +130,11 @@ void CepstralEnvelope::updateLifter(double periodSamples) noexcept {
 }
 
 void CepstralEnvelope::smoothInto(std::span<float> envelope) noexcept {
-    // The cepstrum of a real spectrum is even, and so is its lifter.
     const int whole = bins() / floatLanes * floatLanes;
     for (int n = 0; n < whole; n += floatLanes) store4(&work[n], load4(&work[n]) * load4(&lifter[n]));
     for (int n = whole; n < bins(); ++n) work[n] *= lifter[n];
-    int n = bins();
-    for (; n + floatLanes <= size; n += floatLanes)
-        store4(&work[n], load4(&work[n]) * reversed(load4(&lifter[size - n - (floatLanes - 1)])));
-    for (; n < size; ++n) work[n] *= lifter[size - n];
-
-    fft.forward(work.data());
-    for (int k = 0; k < whole; k += floatLanes) {
-        const Float4 low = load4(&work[2 * k]), high = load4(&work[2 * k + floatLanes]);
-        const Float4 mixed = xsimd::zip_lo(low, high), mixedHigh = xsimd::zip_hi(low, high);
-        store4(&envelope[k], xsimd::zip_lo(mixed, mixedHigh));
-    }
-    for (int k = whole; k < bins(); ++k) envelope[k] = work[2 * k];
+    fft.transform(work.data());
+    std::copy_n(work.begin(), bins(), envelope.begin());
 }
 
 } // namespace tarnovela::dsp

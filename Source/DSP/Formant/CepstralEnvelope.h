@@ -32,8 +32,8 @@ private:
 
     int size = 0;
     double sampleRate = defaultSampleRate;
-    RealFft fft;
-    std::vector<float> work; ///< Holds the cepstrum between the two transforms.
+    EvenFft fft;
+    std::vector<float> work; ///< Holds the first half of the cepstrum between the two transforms.
     std::vector<float> logSpectrum, iterationInput, lifter;
     std::optional<double> lifterQuefrency; ///< In samples.
 };

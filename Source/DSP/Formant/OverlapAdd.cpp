@@ -35,7 +35,8 @@ bool allFinite(std::span<const float> values) noexcept {
         const Float4 x = load4(&values[i]);
         finite = finite && (x - x) == Float4(0.0f);
     }
-    return xsimd::all(finite) && std::all_of(values.begin() + whole, values.end(), [](float x) { return std::isfinite(x); });
+    return xsimd::all(finite) &&
+           std::all_of(values.begin() + whole, values.end(), [](float x) { return std::isfinite(x); });
 }
 
 } // namespace

@@ -26,8 +26,8 @@ Float4 softLimitedGain(Float4 db, Float4 limitDb) noexcept {
     Float4 limitedDb = db;
     if (!xsimd::all(straight)) {
         const Float4 roomDb = limitDb - kneeDb;
-        limitedDb = xsimd::select(straight, db,
-                                  xsimd::copysign(kneeDb + roomDb * xsimd::tanh((sizeDb - kneeDb) / roomDb), db));
+        limitedDb =
+            xsimd::select(straight, db, xsimd::copysign(kneeDb + roomDb * xsimd::tanh((sizeDb - kneeDb) / roomDb), db));
     }
     return xsimd::exp(limitedDb * nepersPerDb);
 }
