@@ -32,12 +32,17 @@ double rmsOf(std::span<const float> values) noexcept {
 }
 
 /// 1 below `cutoff` and 0 above it, with a soft edge that keeps the envelope from rippling.
-float lifterWeight(int quefrency, double cutoff) noexcept {
+void fillLifter(std::span<float> lifter, double cutoff) noexcept {
     const double halfWidth = std::max(2.0, 0.25 * cutoff);
     const double start = cutoff - halfWidth, end = cutoff + halfWidth;
-    if (quefrency <= start) return 1.0f;
-    if (quefrency >= end) return 0.0f;
-    return static_cast<float>(0.5 + 0.5 * std::cos(pi * (quefrency - start) / (end - start)));
+    const auto length = static_cast<int>(lifter.size());
+    const int firstBent = std::clamp(static_cast<int>(std::floor(start)) + 1, 0, length);
+    const int firstZero = std::clamp(static_cast<int>(std::ceil(end)), firstBent, length);
+
+    std::fill_n(lifter.begin(), firstBent, 1.0f);
+    for (int n = firstBent; n < firstZero; ++n)
+        lifter[n] = static_cast<float>(0.5 + 0.5 * std::cos(pi * (n - start) / (end - start)));
+    std::fill(lifter.begin() + firstZero, lifter.end(), 0.0f);
 }
 
 /// The larger of the two at each bin.
@@ -86,8 +91,14 @@ void CepstralEnvelope::analyse(const float* power, float* envelope) noexcept {
 }
 
 void CepstralEnvelope::takeLogarithm(std::span<const float> power) noexcept {
-    const float floor = std::max(*std::max_element(power.begin(), power.end()) * powerFloorBelowPeak, lowestPower);
     const int whole = bins() / floatLanes * floatLanes;
+    Float4 peaks = load4(&power[0]);
+    for (int k = floatLanes; k < whole; k += floatLanes) peaks = xsimd::max(peaks, load4(&power[k]));
+    const auto lanes = lanesOf(peaks);
+    float peak = *std::max_element(lanes.begin(), lanes.end());
+    for (int k = whole; k < bins(); ++k) peak = std::max(peak, power[k]);
+
+    const float floor = std::max(peak * powerFloorBelowPeak, lowestPower);
     for (int k = 0; k < whole; k += floatLanes)
         store4(&logSpectrum[k], xsimd::log(xsimd::max(load4(&power[k]), Float4(floor))));
     for (int k = whole; k < bins(); ++k) logSpectrum[k] = std::log(std::max(power[k], floor));
@@ -126,7 +137,7 @@ void CepstralEnvelope::updateLifter(double periodSamples) noexcept {
     const double target = wanted > longest ? longest : std::max(shortestLifterSeconds * sampleRate, wanted);
 
     lifterQuefrency = crossfade(lifterQuefrency.value_or(target), target, lifterGlidePerFrame);
-    for (int n = 0; n < bins(); ++n) lifter[n] = lifterWeight(n, *lifterQuefrency);
+    fillLifter(lifter, *lifterQuefrency);
 }
 
 void CepstralEnvelope::smoothInto(std::span<float> envelope) noexcept {

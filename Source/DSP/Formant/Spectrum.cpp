@@ -34,12 +34,20 @@ Float4 softLimitedGain(Float4 db, Float4 limitDb) noexcept {
 
 void warpSpectrum(std::span<const float> source, double ratio, std::span<float> destination) noexcept {
     const int last = static_cast<int>(source.size()) - 1;
-    for (int i = 0; i <= last; ++i) {
-        const double position = std::min<double>(i / ratio, last);
+    const auto warpedAt = [&](double position) {
         const auto below = static_cast<int>(position);
-        destination[i] =
-            static_cast<float>(crossfade<double>(source[below], source[std::min(below + 1, last)], position - below));
+        return crossfade<double>(source[below], source[std::min(below + 1, last)], position - below);
+    };
+
+    // Two bins to a division, which is what takes the time.
+    int i = 0;
+    for (; i < last; i += 2) {
+        const Double2 indices{static_cast<double>(i), static_cast<double>(i + 1)};
+        const auto [here, next] = lanesOf(xsimd::min(indices / Double2(ratio), Double2(static_cast<double>(last))));
+        destination[i] = static_cast<float>(warpedAt(here));
+        destination[i + 1] = static_cast<float>(warpedAt(next));
     }
+    for (; i <= last; ++i) destination[i] = static_cast<float>(warpedAt(std::min<double>(i / ratio, last)));
 }
 
 } // namespace tarnovela::dsp
