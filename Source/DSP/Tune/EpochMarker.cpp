@@ -33,7 +33,7 @@ std::optional<Epoch> EpochMarker::nextEpoch(const SampleRing& ring, const PitchT
                                             std::int64_t limit) noexcept {
     const Epoch& last = epochs.newest();
     const double probe = last.position + (last.voiced ? last.period : unvoicedPeriod);
-    const PitchPoint pitch = tracker.frameAtTime(probe);
+    const PitchPoint pitch = pitchAt(tracker, probe);
 
     if (pitch.voiced && pitch.period >= shortestPeriodSamples) {
         return last.voiced ? markContinuation(ring, last.position + pitch.period, pitch.period, limit)
@@ -41,6 +41,12 @@ std::optional<Epoch> EpochMarker::nextEpoch(const SampleRing& ring, const PitchT
     }
     if (probe > static_cast<double>(limit)) return std::nullopt;
     return unvoicedEpochAt(probe);
+}
+
+PitchPoint EpochMarker::pitchAt(const PitchTracker& tracker, double time) noexcept {
+    const bool known = lookup && lookup->time == time && lookup->historyChanges == tracker.historyChanges();
+    if (!known) lookup = Lookup{time, tracker.historyChanges(), tracker.frameAtTime(time)};
+    return lookup->pitch;
 }
 
 std::optional<Epoch> EpochMarker::markOnset(const SampleRing& ring, double from, float period,

@@ -20,6 +20,7 @@ public:
     void reset() noexcept {
         epochs.clear();
         polarity = 1.0f;
+        lookup.reset();
     }
 
     /// Sets the first mark, from which all others follow.
@@ -38,6 +39,10 @@ private:
 
     Epoch unvoicedEpochAt(double position) const noexcept { return {position, static_cast<float>(unvoicedPeriod)}; }
 
+    /// What the history says at `time`. The newest mark waits many samples for the input it needs, while the
+    /// history changes once a hop, so the answer is kept.
+    PitchPoint pitchAt(const PitchTracker& tracker, double time) noexcept;
+
     std::optional<Epoch> nextEpoch(const SampleRing& ring, const PitchTracker& tracker, std::int64_t limit) noexcept;
     std::optional<Epoch> markOnset(const SampleRing& ring, double from, float period, std::int64_t limit) noexcept;
     std::optional<Epoch> markContinuation(const SampleRing& ring, double expected, float period,
@@ -47,6 +52,13 @@ private:
     double unvoicedPeriod = 0.0;
     CountedRing<Epoch, 4096> epochs;
     float polarity = 1.0f; ///< The sign of the peaks that are marked, chosen anew at each onset.
+
+    struct Lookup {
+        double time;
+        std::uint64_t historyChanges;
+        PitchPoint pitch;
+    };
+    std::optional<Lookup> lookup;
 };
 
 } // namespace tarnovela::dsp

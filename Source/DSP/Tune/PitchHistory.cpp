@@ -21,6 +21,7 @@ PitchPoint interpolated(const PitchPoint& a, const PitchPoint& b, double time) n
 double PitchHistory::append(PitchPoint point) noexcept {
     if (!points.empty()) point.time = std::max(point.time, points.newest().time + 1.0);
     points.append(point);
+    ++changeCount;
     return point.time;
 }
 

@@ -14,7 +14,10 @@ struct PitchPoint {
 /// The last five seconds or so of the tracker's findings, looked up by time.
 class PitchHistory {
 public:
-    void clear() noexcept { points.clear(); }
+    void clear() noexcept {
+        points.clear();
+        ++changeCount;
+    }
 
     /// Delays the point as far as needed to keep the times rising, and returns the time it got.
     double append(PitchPoint point) noexcept;
@@ -22,9 +25,13 @@ public:
     PitchPoint frameAtTime(double time) const noexcept;
     float extrapolatedCorrection(double time) const noexcept;
 
+    /// Changes whenever the history does, so that a reader can keep what it looked up.
+    std::uint64_t changes() const noexcept { return changeCount; }
+
 private:
     static constexpr int capacity = 2048;
     CountedRing<PitchPoint, capacity> points;
+    std::uint64_t changeCount = 0;
 };
 
 } // namespace tarnovela::dsp

@@ -44,6 +44,7 @@ public:
     float voicedPeriod() const noexcept { return prevVoiced ? lastPeriod : 0.0f; }
 
     PitchPoint frameAtTime(double time) const noexcept { return history.frameAtTime(time); }
+    std::uint64_t historyChanges() const noexcept { return history.changes(); }
 
     /// For a time that the analysis has not reached yet.
     float extrapolatedCorrection(double time) const noexcept { return history.extrapolatedCorrection(time); }

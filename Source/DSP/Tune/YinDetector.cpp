@@ -26,6 +26,7 @@ void YinDetector::prepare(int newWindowLength, int newMaxLag) {
     work.assign(fft.size() + 2, 0.0f);
     energy.assign(inputLength() + 1, 0.0);
     diff.assign(longestLag + 1, 0.0);
+    runningSums.assign(longestLag + 1, 0.0);
     cmnd.assign(longestLag + 1, 1.0f);
 
     frame[0] = 1.0f;
@@ -82,12 +83,26 @@ void YinDetector::crossCorrelate(int lengthA, int lengthB) noexcept {
 }
 
 void YinDetector::computeDifference(int window, int lastLag) noexcept {
+    // The running sums go first, so that the divisions can go two at a time.
     double sum = 0.0;
     for (int tau = 1; tau <= lastLag; ++tau) {
         diff[tau] = std::max(0.0, energy[window] + energy[tau + window] - energy[tau] - 2.0 * scale * work[tau]);
         sum += diff[tau];
-        cmnd[tau] = sum > 0.0 ? static_cast<float>(tau * diff[tau] / sum) : 1.0f;
+        runningSums[tau] = sum;
     }
+
+    int tau = 1;
+    for (; tau + 1 <= lastLag; tau += 2) {
+        const Double2 sums = Double2::load_unaligned(&runningSums[tau]);
+        const Double2 lags{static_cast<double>(tau), static_cast<double>(tau + 1)};
+        const Double2 normalised =
+            xsimd::select(sums > Double2(0.0), lags * Double2::load_unaligned(&diff[tau]) / sums, Double2(1.0));
+        const auto [first, second] = lanesOf(normalised);
+        cmnd[tau] = static_cast<float>(first);
+        cmnd[tau + 1] = static_cast<float>(second);
+    }
+    for (; tau <= lastLag; ++tau)
+        cmnd[tau] = runningSums[tau] > 0.0 ? static_cast<float>(tau * diff[tau] / runningSums[tau]) : 1.0f;
 }
 
 /// The deepest dip within 4 % of `lag`.

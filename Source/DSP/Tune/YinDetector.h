@@ -51,6 +51,7 @@ private:
     std::vector<float> work;           ///< Ends up as the cross-correlation.
     std::vector<double> energy;        ///< Running sums of the frame's squares.
     std::vector<double> diff;          ///< The squared difference between the window and itself, by lag.
+    std::vector<double> runningSums;   ///< Of `diff`.
     std::vector<float> cmnd;           ///< `diff` over its own cumulative mean.
 };
 
