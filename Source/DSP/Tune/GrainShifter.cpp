@@ -48,10 +48,11 @@ void GrainShifter::process(const TuneInput& input, const PitchTracker& tracker, 
 
     const float fadeOut = fadeOutAt((time - current.outputTime) / current.spacing);
     const float fadeIn = 1.0f - fadeOut;
-    for (int channel = 0; float& sample : wet) {
-        sample = input.read(channel, current.positionAt(time, formantRatio)) * fadeOut;
-        if (fadeIn > inaudibleGain) sample += input.read(channel, next.positionAt(time, formantRatio)) * fadeIn;
-        ++channel;
+    const double fadingOut = current.positionAt(time, formantRatio);
+    for (int channel = 0; float& sample : wet) sample = input.read(channel++, fadingOut) * fadeOut;
+    if (fadeIn > inaudibleGain) {
+        const double fadingIn = next.positionAt(time, formantRatio);
+        for (int channel = 0; float& sample : wet) sample += input.read(channel++, fadingIn) * fadeIn;
     }
 }
 
