@@ -18,10 +18,17 @@ PitchPoint interpolated(const PitchPoint& a, const PitchPoint& b, double time) n
 
 } // namespace
 
+/// The slope is found here rather than at each read: the shifter reads once a sample, the history changes once a hop.
 double PitchHistory::append(PitchPoint point) noexcept {
     if (!points.empty()) point.time = std::max(point.time, points.newest().time + 1.0);
     points.append(point);
     ++changeCount;
+
+    slope.reset();
+    if (point.voiced && points.count() >= 2) {
+        const PitchPoint& previous = points[points.count() - 2];
+        if (previous.voiced) slope = (point.correction - previous.correction) / (point.time - previous.time);
+    }
     return point.time;
 }
 
@@ -44,12 +51,8 @@ float PitchHistory::extrapolatedCorrection(double time) const noexcept {
     if (points.empty()) return 0.0f;
 
     const PitchPoint& newest = points.newest();
-    if (!newest.voiced || points.count() < 2) return newest.correction;
-    const PitchPoint& previous = points[points.count() - 2];
-    if (!previous.voiced) return newest.correction;
-
-    const double slope = (newest.correction - previous.correction) / (newest.time - previous.time);
-    const double guess = std::clamp(slope * (time - newest.time), -furthestGuessSemitones, furthestGuessSemitones);
+    if (!slope) return newest.correction;
+    const double guess = std::clamp(*slope * (time - newest.time), -furthestGuessSemitones, furthestGuessSemitones);
     return static_cast<float>(newest.correction + guess);
 }
 

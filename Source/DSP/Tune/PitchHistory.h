@@ -2,6 +2,8 @@
 
 #include "DSP/Tune/CountedRing.h"
 
+#include <optional>
+
 namespace tarnovela::dsp {
 
 struct PitchPoint {
@@ -16,6 +18,7 @@ class PitchHistory {
 public:
     void clear() noexcept {
         points.clear();
+        slope.reset();
         ++changeCount;
     }
 
@@ -31,6 +34,7 @@ public:
 private:
     static constexpr int capacity = 2048;
     CountedRing<PitchPoint, capacity> points;
+    std::optional<double> slope; ///< Of the correction, per sample, between the two newest points when both are voiced.
     std::uint64_t changeCount = 0;
 };
 
