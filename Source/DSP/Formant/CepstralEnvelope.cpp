@@ -62,7 +62,7 @@ void CepstralEnvelope::prepare(int frameSize, double rate) {
     sampleRate = usableSampleRate(rate);
     fft.prepare(size);
     work.assign(bins(), 0.0f);
-    for (auto* values : {&logSpectrum, &iterationInput, &lifter}) values->assign(bins(), 0.0f);
+    for (auto* values : {&logSpectrum, &lifter}) values->assign(bins(), 0.0f);
     reset();
 }
 
@@ -73,7 +73,8 @@ void CepstralEnvelope::reset() noexcept {
 
 void CepstralEnvelope::analyse(const float* power, float* envelope) noexcept {
     takeLogarithm({power, logSpectrum.size()});
-    computeCepstrum(logSpectrum);
+    std::copy(logSpectrum.begin(), logSpectrum.end(), work.begin());
+    computeCepstrum();
 
     const double period = findF0();
     f0Hz = period > 0.0 ? static_cast<float>(sampleRate / period) : 0.0f;
@@ -84,8 +85,8 @@ void CepstralEnvelope::analyse(const float* power, float* envelope) noexcept {
 
     // Filling the valleys again and again lifts the curve from the mean of the spectrum to its harmonic peaks.
     for (int pass = 1; pass < iterations; ++pass) {
-        raiseTo(logSpectrum, result, iterationInput);
-        computeCepstrum(iterationInput);
+        raiseTo(logSpectrum, result, work);
+        computeCepstrum();
         smoothInto(result);
     }
 }
@@ -105,10 +106,7 @@ void CepstralEnvelope::takeLogarithm(std::span<const float> power) noexcept {
 }
 
 /// A real spectrum is even, and so is its cepstrum.
-void CepstralEnvelope::computeCepstrum(std::span<const float> logPower) noexcept {
-    std::copy(logPower.begin(), logPower.end(), work.begin());
-    fft.transform(work.data(), 1.0f / static_cast<float>(size));
-}
+void CepstralEnvelope::computeCepstrum() noexcept { fft.transform(work.data(), 1.0f / static_cast<float>(size)); }
 
 /// The period in samples, from the peak that evenly spaced harmonics leave in the cepstrum; 0 when there is none.
 double CepstralEnvelope::findF0() const noexcept {
@@ -142,10 +140,9 @@ void CepstralEnvelope::updateLifter(double periodSamples) noexcept {
 
 void CepstralEnvelope::smoothInto(std::span<float> envelope) noexcept {
     const int whole = bins() / floatLanes * floatLanes;
-    for (int n = 0; n < whole; n += floatLanes) store4(&work[n], load4(&work[n]) * load4(&lifter[n]));
-    for (int n = whole; n < bins(); ++n) work[n] *= lifter[n];
-    fft.transform(work.data());
-    std::copy_n(work.begin(), bins(), envelope.begin());
+    for (int n = 0; n < whole; n += floatLanes) store4(&envelope[n], load4(&work[n]) * load4(&lifter[n]));
+    for (int n = whole; n < bins(); ++n) envelope[n] = work[n] * lifter[n];
+    fft.transform(envelope.data());
 }
 
 } // namespace tarnovela::dsp

@@ -25,7 +25,8 @@ private:
     int bins() const noexcept { return size / 2 + 1; }
 
     void takeLogarithm(std::span<const float> power) noexcept;
-    void computeCepstrum(std::span<const float> logPower) noexcept;
+    /// Of the spectrum in `work`, in place.
+    void computeCepstrum() noexcept;
     double findF0() const noexcept;
     void updateLifter(double periodSamples) noexcept;
     void smoothInto(std::span<float> envelope) noexcept;
@@ -33,8 +34,8 @@ private:
     int size = 0;
     double sampleRate = defaultSampleRate;
     EvenFft fft;
-    std::vector<float> work; ///< Holds the first half of the cepstrum between the two transforms.
-    std::vector<float> logSpectrum, iterationInput, lifter;
+    std::vector<float> work; ///< The first half of a spectrum, then of its cepstrum.
+    std::vector<float> logSpectrum, lifter;
     std::optional<double> lifterQuefrency; ///< In samples.
 };
 
