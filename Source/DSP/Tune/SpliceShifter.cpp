@@ -99,19 +99,22 @@ SpliceShifter::Splice SpliceShifter::recentringSplice(double lag) const noexcept
 
 SpliceShifter::Splice SpliceShifter::periodSplice(const SampleRing& ring, double lag, double period,
                                                   double ratio) const noexcept {
-    const double fadeLength = crossfadeSamples(period, ratio);
     const double shortestJump = shortestJumpPeriods * period;
     const double longestJump = longestJumpPeriods * period;
+    // Most samples need no splice, and the crossfade takes a division, so it is worked out only where it counts.
+    const auto fadeLength = [&] { return crossfadeSamples(period, ratio); };
     const auto jumpBy = [&](double offset) {
-        return Splice{.target = readPosition + offset, .length = std::max(1, roundToInt(fadeLength))};
+        return Splice{.target = readPosition + offset, .length = std::max(1, roundToInt(fadeLength()))};
     };
 
-    const bool wouldOvertakeInput = ratio > 1.0 && lag < (ratio - 1.0) * fadeLength + guard + 2.0;
-    if (wouldOvertakeInput) return jumpBy(-findSpliceOffset(ring, readPosition, -1, shortestJump, longestJump, period));
+    // The crossfade is shorter than 0.9 periods over the drift, so a lag of a whole period is never too short.
+    const bool mayOvertakeInput = ratio > 1.0 && lag < period + guard + 2.0;
+    if (mayOvertakeInput && lag < (ratio - 1.0) * fadeLength() + guard + 2.0)
+        return jumpBy(-findSpliceOffset(ring, readPosition, -1, shortestJump, longestJump, period));
 
     const bool hasFallenBehind = ratio < 1.0 && lag > longestLagPeriods * period + guard + 2.0;
     if (hasFallenBehind) {
-        const double room = std::min(longestJump, lag - guard - 2.0 - (1.0 - ratio) * fadeLength);
+        const double room = std::min(longestJump, lag - guard - 2.0 - (1.0 - ratio) * fadeLength());
         return room > shortestJump ? jumpBy(findSpliceOffset(ring, readPosition, 1, shortestJump, room, period))
                                    : Splice{};
     }
