@@ -107,6 +107,22 @@ TEST(FormantGains, FourAtATimeAgreeWithOneAtATime) {
     EXPECT_LT(largestError, 1e-6);
 }
 
+TEST(WarpSpectrum, TwoAtATimeIsExactlyTheInterpolationOneAtATime) {
+    const Signal source = noise(-6, 513.0 / testRate);
+    for (const double ratio : {0.5, 0.84, 1.0, 1.19, 2.0}) {
+        Signal warped(source.size());
+        dsp::warpSpectrum(source, ratio, warped);
+        const int last = static_cast<int>(source.size()) - 1;
+        for (int i = 0; i <= last; ++i) {
+            const double position = std::min<double>(i / ratio, last);
+            const auto below = static_cast<int>(position);
+            const double above = source[std::min(below + 1, last)];
+            ASSERT_EQ(warped[i], static_cast<float>(source[below] + (above - source[below]) * (position - below)))
+                << ratio << " at " << i;
+        }
+    }
+}
+
 TEST(CepstralEnvelope, FindsTheFundamentalOfAVowelAndNoneInNoise) {
     constexpr int order = 11, size = 1 << order;
     const auto fundamentalHz = [](Signal frame) {

@@ -158,6 +158,15 @@ TEST(PitchHistory, InterpolatesBetweenFindingsAndGuessesOnlyALittleAhead) {
     EXPECT_NEAR(history.extrapolatedCorrection(1e6), 1.3, 1e-6) << "at most 0.3 semitone beyond the last finding";
     history.append({400, 0, 1.0f, false});
     EXPECT_EQ(history.extrapolatedCorrection(500), 1.0f) << "no guess after the voice has stopped";
+
+    // Readers keep what they looked up until the history says it has changed.
+    const std::uint64_t before = history.changes();
+    history.append({500, 100, 0.5f, true});
+    EXPECT_NE(history.changes(), before);
+    const std::uint64_t appended = history.changes();
+    history.clear();
+    EXPECT_NE(history.changes(), appended);
+    EXPECT_EQ(history.extrapolatedCorrection(600), 0.0f);
 }
 
 } // namespace
