@@ -127,8 +127,12 @@ private:
     double centreHz = 0.0, levelCorrection = 1.0;
     Remembered<double> centreFor;
 
-    /// Each channel's sweep has its own frequency.
-    std::array<BasicSvfSection<ChannelPair, ChannelPair>, ModMappings::maxNotches> sections;
+    /// The integrators of the all-pass sections, in the layout of `SvfSection`. Each channel's sweep has its own
+    /// frequency.
+    struct Integrators {
+        ChannelPair s1 = 0.0, s2 = 0.0;
+    };
+    std::array<Integrators, ModMappings::maxNotches> sections;
     FeedbackPath feedback;
     ChannelPair lastOutput = 0.0;
 };

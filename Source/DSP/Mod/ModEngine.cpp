@@ -170,7 +170,7 @@ void ModEngine::process(juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* p
     inputMeter.update(buffer, block.numChannels);
     lfo.syncToHost(settings, host, block.numSamples);
     if (hasFadedOut()) {
-        for (int i = 0; i < block.numSamples; ++i) fillRings(block, i);
+        fillRings(block);
     } else {
         startFades();
         for (int i = 0; i < block.numSamples; ++i) processSample(block, i);
@@ -273,6 +273,19 @@ void ModEngine::ringOut(const Block& block, int i, double onGain) noexcept {
 }
 
 /// An effect that comes in must find the last moments in its ring, or it would begin with a gap.
+void ModEngine::fillRings(const Block& block) noexcept {
+    for (int channel = 0; channel < block.numChannels; ++channel) {
+        DelayLine& chorusRing = chorus.delays.rings[channel];
+        DelayLine& flangerRing = flanger.delays.rings[channel];
+        const float* const input = &block.at(channel, 0);
+        for (int i = 0; i < block.numSamples; ++i) {
+            const float x = effectInput(input[i]);
+            chorusRing.push(x);
+            flangerRing.push(x);
+        }
+    }
+}
+
 void ModEngine::fillRings(const Block& block, int i) noexcept {
     for (int channel = 0; channel < block.numChannels; ++channel) {
         const float x = effectInput(block.at(channel, i));

@@ -64,6 +64,7 @@ private:
     void addToOutput(const Block& block, int i, double onGain, ChannelPair difference) noexcept;
     void advanceFades() noexcept;
     void ringOut(const Block& block, int i, double onGain) noexcept;
+    void fillRings(const Block& block) noexcept;
     void fillRings(const Block& block, int i) noexcept;
 
     ModSettings settings;
