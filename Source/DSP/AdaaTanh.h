@@ -33,7 +33,9 @@ struct AdaaTanh {
 namespace adaa {
 
 /// c[0] + c[1] x + c[2] x² + …, summed in pairs and then in pairs of pairs, so that few steps wait for one another.
-template <std::size_t count> Double2 polynomial(Double2 x, const std::array<double, count>& c) noexcept {
+/// The coefficients may be vectors, one for each lane.
+template <typename Coefficient, std::size_t count>
+Double2 polynomial(Double2 x, const std::array<Coefficient, count>& c) noexcept {
     std::array<Double2, (count + 1) / 2> sums;
     for (std::size_t i = 0; i < count; i += 2) sums[i / 2] = i + 1 < count ? c[i] + c[i + 1] * x : Double2(c[i]);
     Double2 power = x * x;
@@ -86,12 +88,15 @@ inline Double2 log1pOfUnit(Double2 u) noexcept {
 struct AdaaTanhPair {
     void reset() noexcept { x1 = F1 = 0.0; }
 
-    Double2 process(Double2 x) noexcept {
+    Double2 process(Double2 x) noexcept { return processWith(x, &AdaaTanhPair::logCosh); }
+
+    /// The same with another way of working out the antiderivative.
+    template <typename LogCosh> Double2 processWith(Double2 x, LogCosh&& antiderivative) noexcept {
         // A loop without feedback gets nothing but zeros, which stay zeros.
         if (xsimd::all((x == 0.0) && (x1 == 0.0))) return 0.0;
 
         constexpr double shortestWay = 1e-6;
-        const Double2 F = logCosh(x);
+        const Double2 F = antiderivative(x);
         const Double2 way = x - x1;
         const auto far = xsimd::abs(way) > shortestWay;
         Double2 y = (F - F1) / way;

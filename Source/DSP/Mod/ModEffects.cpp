@@ -104,6 +104,7 @@ void Chorus::prepare(double rate) {
 void Chorus::restart(const ModControls& controls, const ModLfo& lfo) noexcept {
     delays.feedback.reset();
     for (const bool isEnsemble : {false, true}) sweeps[isEnsemble] = targetSweep(isEnsemble, controls, lfo);
+    settled = false;
 }
 
 Chorus::Sweep Chorus::targetSweep(bool isEnsemble, const ModControls& controls, const ModLfo& lfo) const noexcept {
@@ -120,6 +121,7 @@ void Chorus::update(const ModControls& controls, const ModLfo& lfo) noexcept {
     const auto& targets = targetSweeps(key, [&](const SweepKey&) {
         return std::array{targetSweep(false, controls, lfo), targetSweep(true, controls, lfo)};
     });
+    const auto before = sweeps;
     for (const bool isEnsemble : {false, true}) {
         const Sweep target = targets[isEnsemble];
         auto& [base, swing] = sweeps[isEnsemble];
@@ -127,6 +129,7 @@ void Chorus::update(const ModControls& controls, const ModLfo& lfo) noexcept {
         const double headroom = std::max(0.0, base - ModMappings::shortestChorusSeconds * sampleRate);
         swing = std::clamp(movedTowards(swing, target.swingSamples, fastestChorusRetune), 0.0, headroom);
     }
+    settled = sweeps == before;
 }
 
 ChannelPair Chorus::voiceSum(bool isEnsemble, double spread, const ModLfo& lfo, double phase) const noexcept {

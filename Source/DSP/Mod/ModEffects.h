@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DSP/AdaaTanh.h"
 #include "DSP/DelayLine.h"
+#include "DSP/Mod/ModClipper.h"
 #include "DSP/Mod/ModLfo.h"
 #include "DSP/OnePole.h"
 #include "DSP/Remembered.h"
@@ -35,7 +35,7 @@ struct FeedbackPath {
     ChannelPair process(ChannelPair x, double gain) noexcept { return clipper.process(dcBlocker.highPass(x) * gain); }
 
     BasicFirstOrderFilter<ChannelPair> dcBlocker;
-    AdaaTanhPair clipper;
+    ModClipper clipper;
 };
 
 /// A swept delay with feedback, for both channels.
@@ -68,12 +68,16 @@ public:
     void update(const ModControls& controls, const ModLfo& lfo) noexcept;
     ChannelPair process(ChannelPair x, const ModControls& controls, const ModLfo& lfo) noexcept;
 
+    /// True when the last `update` left the sweeps where they were, so that the same controls would leave them again.
+    bool isSettled() const noexcept { return settled; }
+
     FeedbackDelay delays;
     Crossfaded<bool> ensemble;
 
 private:
     struct Sweep {
         double baseSamples = 0.0, swingSamples = 0.0;
+        bool operator==(const Sweep&) const = default;
     };
 
     /// What the sweeps' targets depend on.
@@ -88,6 +92,7 @@ private:
 
     double sampleRate = defaultSampleRate;
     std::array<Sweep, 2> sweeps; ///< Classic, then Ensemble.
+    bool settled = false;
     Remembered<std::array<Sweep, 2>, SweepKey> targetSweeps;
     Remembered<double> loopCorrection;
 };

@@ -40,6 +40,8 @@ std::array<Glide*, 7> ModEngine::Smoothers::all() noexcept {
     return {&log2Rate, &depth, &manual, &spread, &feedback, &logLowCut, &tone};
 }
 
+bool ModEngine::Smoothers::areAtRest() noexcept { return std::ranges::all_of(all(), &Glide::isAtRest); }
+
 void ModEngine::Smoothers::prepare(double sampleRate) noexcept {
     log2Rate = {settlingCoefficient(0.3, sampleRate)};
     depth = manual = spread = {settlingCoefficient(0.2, sampleRate)};
@@ -173,7 +175,12 @@ void ModEngine::process(juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* p
         fillRings(block);
     } else {
         startFades();
-        for (int i = 0; i < block.numSamples; ++i) processSample(block, i);
+        processSample(block, 0);
+        if (isSteady()) {
+            for (int i = 1; i < block.numSamples; ++i) processSteadySample(block, i);
+        } else {
+            for (int i = 1; i < block.numSamples; ++i) processSample(block, i);
+        }
         lfoPhase.store(static_cast<float>(lfo.phase()));
     }
     outputMeter.update(buffer, block.numChannels);
@@ -203,6 +210,34 @@ void ModEngine::processSample(const Block& block, int i) noexcept {
         runEffect(block, i, onGain, mix);
     else
         ringOut(block, i, onGain);
+    lfo.advance(controls.rateHz, i);
+}
+
+/// True when nothing but the LFO and the audio moves any more: no ramp, no smoother, no fade, no sweep. The controls
+/// that the last sample worked out then hold for the rest of the block, and working them out again would change
+/// nothing.
+bool ModEngine::isSteady() noexcept {
+    const bool effectRuns = settings.mix > 0.0f && !asleep;
+    const bool rampsRest = !onRamp.isSmoothing() && !mixRamp.isSmoothing();
+    const bool polarityRests = OnePole{polarity}.next(polarityOf(controls.resonance)) == polarity.value;
+    const bool fadesRest = !type.fade.isRunning() && std::ranges::none_of(voicingFades(), &Fade::isRunning);
+    const bool sweepsRest = !type.isHeard(ModType::chorus) || chorus.isSettled();
+    return effectRuns && rampsRest && polarityRests && fadesRest && sweepsRest && smoothers.areAtRest();
+}
+
+/// `processSample` with the controls of the sample before.
+void ModEngine::processSteadySample(const Block& block, int i) noexcept {
+    filterClock.tick(); // The filters' coefficients would come out as they are.
+    PerChannel input{};
+    for (int channel = 0; channel < block.numChannels; ++channel) input[channel] = effectInput(block.at(channel, i));
+    const ChannelPair x{input[0], input[1]};
+    const ChannelPair difference = voice(type.current, x);
+    for (int channel = 0; channel < block.numChannels; ++channel) {
+        const auto sample = static_cast<float>(input[channel]);
+        if (type.current != ModType::chorus) chorus.delays.rings[channel].push(sample);
+        if (type.current != ModType::flanger) flanger.delays.rings[channel].push(sample);
+    }
+    addToOutput(block, i, onRamp.getTargetValue(), outputFilter.process(difference));
     lfo.advance(controls.rateHz, i);
 }
 

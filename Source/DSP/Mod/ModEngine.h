@@ -33,6 +33,7 @@ private:
         void snap() noexcept;
         void advance() noexcept;
         std::array<Glide*, 7> all() noexcept;
+        bool areAtRest() noexcept;
 
         Glide log2Rate, depth, manual, spread, feedback, logLowCut, tone;
     };
@@ -57,7 +58,9 @@ private:
     std::array<Fade*, 4> voicingFades() noexcept;
     bool hasFadedOut() const noexcept { return !settings.on && !onRamp.isSmoothing(); }
 
+    bool isSteady() noexcept;
     void processSample(const Block& block, int i) noexcept;
+    void processSteadySample(const Block& block, int i) noexcept;
     void runEffect(const Block& block, int i, double onGain, double mix) noexcept;
     void updateEffects(double mix) noexcept;
     ChannelPair voice(ModType which, ChannelPair x) noexcept;
