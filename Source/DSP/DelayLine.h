@@ -55,6 +55,14 @@ struct DelayLine {
         return {whole, static_cast<float>(delay - whole)};
     }
 
+    /// The samples `whole` + 2, `whole` + 1, `whole` and `whole` − 1 back, oldest first. Unless the ring wraps
+    /// between them they lie side by side and come in one load.
+    Float4 fourAround(int whole) const noexcept {
+        const int oldest = writeIndex - whole - 2;
+        if (oldest >= 0 && oldest + 3 <= mask) return load4(storage.data() + oldest);
+        return {read(whole + 2), read(whole + 1), read(whole), read(whole - 1)};
+    }
+
     float readCubic(double delaySamples) const noexcept {
         const auto [whole, fraction] = placeOf(delaySamples);
         return catmullRom(read(whole - 1), read(whole), read(whole + 1), read(whole + 2), fraction);
@@ -71,13 +79,10 @@ inline Float4 readCubic(const std::array<const DelayLine*, floatLanes>& lines,
     std::array<DelayLine::CubicPlace, floatLanes> places;
     for (int lane = 0; lane < floatLanes; ++lane) places[lane] = lines[lane]->placeOf(delaysSamples[lane]);
 
-    const auto neighbourAt = [&](int step) {
-        const auto read = [&](int lane) { return lines[lane]->read(places[lane].whole + step); };
-        return Float4{read(0), read(1), read(2), read(3)};
-    };
+    const auto around = [&](int lane) { return lines[lane]->fourAround(places[lane].whole); };
+    const auto [e, c, b, a] = transposed(around(0), around(1), around(2), around(3));
     const auto fraction = [&places](int lane) { return places[lane].fraction; };
-    return catmullRom(neighbourAt(-1), neighbourAt(0), neighbourAt(1), neighbourAt(2),
-                      Float4{fraction(0), fraction(1), fraction(2), fraction(3)});
+    return catmullRom(a, b, c, e, Float4{fraction(0), fraction(1), fraction(2), fraction(3)});
 }
 
 } // namespace tarnovela::dsp
