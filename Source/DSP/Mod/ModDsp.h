@@ -8,16 +8,19 @@
 
 namespace tarnovela::dsp {
 
-/// −1..1 at a phase in cycles. All three shapes peak at a quarter of the cycle. `Phase` may be a vector of phases.
-template <typename Phase> Phase lfoShape(LfoShape shape, Phase phase) noexcept {
+/// −1..1 at a phase in cycles, given the sine there. All three shapes peak at a quarter of the cycle. `Phase` may be
+/// a vector of phases.
+template <typename Phase> Phase lfoShape(LfoShape shape, Phase phase, Phase sine) noexcept {
     using std::abs, std::floor;
     if (shape == LfoShape::triangle) return 1.0 - 4.0 * abs(phase + 0.25 - floor(phase + 0.25) - 0.5);
-
-    const Phase sine = sineOfCycles(phase);
     if (shape != LfoShape::optical) return sine;
 
     const Phase light = (sine + 1.0) / 2.0;
     return 2.0 * light * light - 1.0;
+}
+
+template <typename Phase> Phase lfoShape(LfoShape shape, Phase phase) noexcept {
+    return lfoShape(shape, phase, shape == LfoShape::triangle ? Phase(0.0) : sineOfCycles(phase));
 }
 
 /// What the modulation's controls mean in seconds and hertz.

@@ -132,7 +132,7 @@ void Chorus::update(const ModControls& controls, const ModLfo& lfo) noexcept {
     settled = sweeps == before;
 }
 
-ChannelPair Chorus::voiceSum(bool isEnsemble, double spread, const ModLfo& lfo, double phase) const noexcept {
+ChannelPair Chorus::voiceSum(bool isEnsemble, double spread, const ModLfo& lfo, bool atOldPhase) noexcept {
     const auto [base, swing] = sweeps[isEnsemble];
     const ChannelPair shortest = ModMappings::shortestChorusSeconds * sampleRate;
 
@@ -142,8 +142,9 @@ ChannelPair Chorus::voiceSum(bool isEnsemble, double spread, const ModLfo& lfo, 
     for (std::size_t v = 0; v < voices.size(); ++v) {
         const ChorusVoice& voice = voices[v];
         const ChannelPair offsets{voice.phaseOffset + 0.0, voice.phaseOffset + spread * voice.rightPhaseShift};
-        const ChannelPair delay =
-            lfo.valueAt(phase + offsets) * swing * voice.swingShare + base + voice.extraSeconds * sampleRate;
+        const ChannelPair value = atOldPhase ? lfo.valueAt(lfo.oldPhase() + offsets)
+                                             : lfo.valueAhead(offsets, offsetTurns[isEnsemble][v]);
+        const ChannelPair delay = value * swing * voice.swingShare + base + voice.extraSeconds * sampleRate;
         xsimd::max(delay, shortest).store_unaligned(delaySamples.data() + 2 * v);
     }
     const auto& [left, right] = delays.rings;
@@ -153,8 +154,9 @@ ChannelPair Chorus::voiceSum(bool isEnsemble, double spread, const ModLfo& lfo, 
 
 ChannelPair Chorus::process(ChannelPair x, const ModControls& controls, const ModLfo& lfo) noexcept {
     const ChannelPair voices = ensemble.blend([&](bool isEnsemble) {
-        return lfo.glide.blend(lfo.oldPhase(), lfo.phase(),
-                               [&](double phase) { return voiceSum(isEnsemble, controls.spread, lfo, phase); });
+        return lfo.glide.blend(true, false, [&](bool atOldPhase) {
+            return voiceSum(isEnsemble, controls.spread, lfo, atOldPhase);
+        });
     });
     const double loopGain = controls.feedback / 2.0;
     delays.push(x, voices, loopGain);
@@ -194,15 +196,16 @@ ChannelPair Flanger::delayFor(ChannelPair lfoValue) const noexcept {
     constexpr double curvature = 4.835428695287495;
     const ChannelPair amount =
         xsimd::min(xsimd::max((lfoValue + 1.0) / 2.0 * depth, ChannelPair(0.0)), ChannelPair(1.0));
-    const ChannelPair curve = 1.0 - (xsimd::exp(curvature * (1.0 - amount)) - 1.0) / (std::exp(curvature) - 1.0);
+    // e^(k (1 − a)) as e^k e^(−k a), with the exponential that serves −60..0 and costs a fraction of the library's.
+    const double steepest = std::exp(curvature);
+    const ChannelPair rise = steepest * adaa::expOfNegative(-curvature * amount);
+    const ChannelPair curve = 1.0 - (rise - 1.0) / (steepest - 1.0);
     return xsimd::max(ChannelPair(2.0), (1.0 - curve * 63.0 / 64.0) * longestDelaySamples);
 }
 
 ChannelPair Flanger::process(ChannelPair x, const ModControls& controls, const ModLfo& lfo) noexcept {
     const ChannelPair offsets = sweepOffsets(controls.spread);
-    const auto delayAt = [&](double phase) { return delayFor(lfo.valueAt(phase + offsets)); };
-
-    const auto targets = lanesOf(delayAt(lfo.phase()));
+    const auto targets = lanesOf(delayFor(lfo.valueAhead(offsets, offsetTurn)));
     const auto move = [&](std::size_t channel) {
         const double target = targets[channel];
         delaySamples[channel] = movedTowards(delaySamples[channel].value_or(target), target, fastestFlangerSweep);
@@ -210,7 +213,7 @@ ChannelPair Flanger::process(ChannelPair x, const ModControls& controls, const M
     };
     const ChannelPair delay{move(0), move(1)};
 
-    const ChannelPair oldDelay = lfo.glide.isRunning() ? delayAt(lfo.oldPhase()) : delay;
+    const ChannelPair oldDelay = lfo.glide.isRunning() ? delayFor(lfo.valueAt(lfo.oldPhase() + offsets)) : delay;
     const ChannelPair delayed =
         lfo.glide.blend(oldDelay, delay, [&](ChannelPair samples) { return delays.readCubic(samples); });
     delays.push(x, delayed, controls.resonance);
@@ -234,7 +237,7 @@ void Phaser::update(const ModControls& controls) noexcept {
 }
 
 ChannelPair Phaser::process(ChannelPair x, const ModControls& controls, const ModLfo& lfo) noexcept {
-    const ChannelPair sweep = lfo.valueAt(lfo.phase() + sweepOffsets(controls.spread));
+    const ChannelPair sweep = lfo.valueAhead(sweepOffsets(controls.spread), offsetTurn);
     const ChannelPair sweptHz = centreHz * exp2OfSweep(ModMappings::phaserSweepOctaves * controls.depth * sweep);
     const ChannelPair hz = xsimd::min(
         xsimd::min(xsimd::max(sweptHz, ChannelPair(ModMappings::lowestPhaserHz)), ChannelPair(highestPhaserHz)),

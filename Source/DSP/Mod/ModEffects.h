@@ -88,13 +88,14 @@ private:
     };
 
     Sweep targetSweep(bool isEnsemble, const ModControls& controls, const ModLfo& lfo) const noexcept;
-    ChannelPair voiceSum(bool isEnsemble, double spread, const ModLfo& lfo, double phase) const noexcept;
+    ChannelPair voiceSum(bool isEnsemble, double spread, const ModLfo& lfo, bool atOldPhase) noexcept;
 
     double sampleRate = defaultSampleRate;
     std::array<Sweep, 2> sweeps; ///< Classic, then Ensemble.
     bool settled = false;
     Remembered<std::array<Sweep, 2>, SweepKey> targetSweeps;
     Remembered<double> loopCorrection;
+    std::array<std::array<RememberedTurn, 2>, 2> offsetTurns; ///< Of each variant's two voices.
 };
 
 class Flanger {
@@ -116,6 +117,7 @@ private:
     double longestDelaySamples = 0.0, depth = 0.0, levelCorrection = 1.0;
     std::array<std::optional<double>, maxChannels> delaySamples;
     Remembered<double> longestSecondsFor, correctionFor;
+    RememberedTurn offsetTurn;
 };
 
 class Phaser {
@@ -131,6 +133,7 @@ private:
     double sampleRate = defaultSampleRate;
     double centreHz = 0.0, levelCorrection = 1.0;
     Remembered<double> centreFor;
+    RememberedTurn offsetTurn;
 
     /// The integrators of the all-pass sections, in the layout of `SvfSection`. Each channel's sweep has its own
     /// frequency.

@@ -1,5 +1,7 @@
 #include "DSP/Mod/ModLfo.h"
 
+#include <tuple>
+
 namespace tarnovela::dsp {
 namespace {
 
@@ -10,11 +12,14 @@ constexpr double jumpFadeSeconds = 0.02;
 constexpr double toleratedErrorCycles = 0.01;
 constexpr double largestSpeedCorrection = 0.02;
 
+constexpr int turnsBetweenLooks = 256;
+
 } // namespace
 
 void ModLfo::prepare(double rate) noexcept {
     sampleRate = rate;
     present = abandoned = {};
+    lookAgain();
     glide.finish();
 }
 
@@ -39,6 +44,7 @@ void ModLfo::realign() noexcept {
     if (std::abs(errorAt(anchorPpq)) <= toleratedErrorCycles) return;
     abandoned = present;
     present.phase = frac(anchorPpq / periodBeats);
+    lookAgain();
     glide.start(jumpFadeSeconds * sampleRate);
 }
 
@@ -54,8 +60,38 @@ void ModLfo::advance(double rateHz, int sampleInBlock) noexcept {
         const double limit = largestSpeedCorrection * increment;
         increment += std::clamp(errorAt(anchorPpq + sampleInBlock * ppqPerSample) / sampleRate, -limit, limit);
     }
-    present.advanceBy(increment);
+    const double before = present.phase;
+    turnBy(increment, present.advanceBy(increment) < before);
     if (glide.isRunning()) abandoned.advanceBy(increment);
+}
+
+/// The LFO turns by at most 20.4 Hz / sampleRate in a sample, a small angle for which the Taylor series of sine and
+/// cosine to the 8th power leave less than 1e-20.
+void ModLfo::turnBy(double cycles, bool wrapped) noexcept {
+    if (wrapped || --turnsLeft <= 0) return lookAgain();
+    const double angle = twoPi * cycles, squared = angle * angle;
+    const double sine = angle * (1.0 - squared * (1.0 / 6.0) * (1.0 - squared * (1.0 / 20.0) * (1.0 - squared * (1.0 / 42.0))));
+    const double cosine =
+        1.0 - squared * 0.5 *
+                  (1.0 - squared * (1.0 / 12.0) * (1.0 - squared * (1.0 / 30.0) * (1.0 - squared * (1.0 / 56.0))));
+    const double turnedSine = presentSine * cosine + presentCosine * sine;
+    presentCosine = presentCosine * cosine - presentSine * sine;
+    presentSine = turnedSine;
+}
+
+void ModLfo::lookAgain() noexcept {
+    std::tie(presentSine, presentCosine) = std::pair{sineOfCycles(present.phase), sineOfCycles(present.phase + 0.25)};
+    turnsLeft = turnsBetweenLooks;
+}
+
+Double2 ModLfo::valueAhead(Double2 offsets, RememberedTurn& turn) const noexcept {
+    const auto [first, second] = lanesOf(offsets);
+    const PhaseTurn& turned = turn(std::array{first, second}, [offsets](const std::array<double, 2>&) {
+        return PhaseTurn{sineOfCycles(offsets), sineOfCycles(offsets + 0.25)};
+    });
+    const Double2 sine = presentSine * turned.cosine + presentCosine * turned.sine;
+    const Double2 phases = present.phase + offsets;
+    return shape.blend([&](LfoShape each) { return lfoShape(each, phases, sine); });
 }
 
 } // namespace tarnovela::dsp

@@ -4,8 +4,17 @@
 #include "DSP/Lfo.h"
 #include "DSP/Mod/Crossfaded.h"
 #include "DSP/Mod/ModDsp.h"
+#include "DSP/Remembered.h"
 
 namespace tarnovela::dsp {
+
+/// The sines and cosines of 2π times a pair of phase offsets.
+struct PhaseTurn {
+    Double2 sine, cosine;
+};
+
+/// Kept by each user of a pair of offsets, which seldom move.
+using RememberedTurn = Remembered<PhaseTurn, std::array<double, 2>>;
 
 /// The one LFO behind chorus, flanger and phaser. It runs free, or holds on to the host's beat.
 class ModLfo {
@@ -28,15 +37,25 @@ public:
         return shape.blend([atPhase](LfoShape each) { return lfoShape(each, atPhase); });
     }
 
+    /// The same at the present phase plus `offsets`, from the sine and cosine there, which the LFO keeps turning.
+    Double2 valueAhead(Double2 offsets, RememberedTurn& turn) const noexcept;
+
     Crossfaded<LfoShape> shape;
     Fade glide; ///< From the old phase to the new one, after a jump.
 
 private:
     double errorAt(double ppq) const noexcept;
     void realign() noexcept;
+    void turnBy(double cycles, bool wrapped) noexcept;
+    void lookAgain() noexcept;
 
     double sampleRate = defaultSampleRate;
     Phasor present, abandoned;
+
+    /// sin and cos of 2π · the present phase: turned on at each sample, and worked out afresh when the phase wraps and
+    /// at least every `turnsBetweenLooks` samples, so that no rounding builds up.
+    double presentSine = 0.0, presentCosine = 1.0;
+    int turnsLeft = 0;
 
     bool locked = false;
     double anchorPpq = 0.0, predictedPpq = 0.0;
