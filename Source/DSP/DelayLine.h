@@ -58,8 +58,8 @@ struct DelayLine {
     /// The samples `whole` + 2, `whole` + 1, `whole` and `whole` − 1 back, oldest first. Unless the ring wraps
     /// between them they lie side by side and come in one load.
     Float4 fourAround(int whole) const noexcept {
-        const int oldest = writeIndex - whole - 2;
-        if (oldest >= 0 && oldest + 3 <= mask) return load4(storage.data() + oldest);
+        const int oldest = (writeIndex - whole - 2) & mask;
+        if (oldest + 3 <= mask) return load4(storage.data() + oldest);
         return {read(whole + 2), read(whole + 1), read(whole), read(whole - 1)};
     }
 
@@ -73,16 +73,32 @@ struct DelayLine {
     int writeIndex = 0;
 };
 
-/// `readCubic` at four delays, on one line or on several, side by side with the same arithmetic in each lane.
-inline Float4 readCubic(const std::array<const DelayLine*, floatLanes>& lines,
-                        const std::array<double, floatLanes>& delaysSamples) noexcept {
-    std::array<DelayLine::CubicPlace, floatLanes> places;
-    for (int lane = 0; lane < floatLanes; ++lane) places[lane] = lines[lane]->placeOf(delaysSamples[lane]);
+/// `placeOf` for two delays on lines of one length, with the same arithmetic in each lane.
+inline std::array<DelayLine::CubicPlace, 2> placesOf(const DelayLine& line, Double2 delaysSamples) noexcept {
+    const Double2 longest = static_cast<double>(line.mask - 3);
+    const Double2 delay = xsimd::select(delaysSamples > longest, longest,
+                                        xsimd::select(Double2(2.0) < delaysSamples, delaysSamples, Double2(2.0)));
+    const __m128i whole = _mm_cvttpd_epi32(delay);
+    const auto fractions = lanesOf(roundedToFloat(delay - Double2{_mm_cvtepi32_pd(whole)}));
+    return {{{_mm_cvtsi128_si32(whole), static_cast<float>(fractions[0])},
+             {_mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1)), static_cast<float>(fractions[1])}}};
+}
 
+/// `readCubic` at four places, on one line or on several, side by side with the same arithmetic in each lane.
+inline Float4 readCubic(const std::array<const DelayLine*, floatLanes>& lines,
+                        const std::array<DelayLine::CubicPlace, floatLanes>& places) noexcept {
     const auto around = [&](int lane) { return lines[lane]->fourAround(places[lane].whole); };
     const auto [e, c, b, a] = transposed(around(0), around(1), around(2), around(3));
     const auto fraction = [&places](int lane) { return places[lane].fraction; };
     return catmullRom(a, b, c, e, Float4{fraction(0), fraction(1), fraction(2), fraction(3)});
+}
+
+/// The same at four delays.
+inline Float4 readCubic(const std::array<const DelayLine*, floatLanes>& lines,
+                        const std::array<double, floatLanes>& delaysSamples) noexcept {
+    std::array<DelayLine::CubicPlace, floatLanes> places;
+    for (int lane = 0; lane < floatLanes; ++lane) places[lane] = lines[lane]->placeOf(delaysSamples[lane]);
+    return readCubic(lines, places);
 }
 
 } // namespace tarnovela::dsp

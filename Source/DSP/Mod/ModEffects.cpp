@@ -137,7 +137,7 @@ ChannelPair Chorus::voiceSum(bool isEnsemble, double spread, const ModLfo& lfo, 
     const ChannelPair shortest = ModMappings::shortestChorusSeconds * sampleRate;
 
     // Both voices on both sides are read at once: left, right, left, right.
-    std::array<double, floatLanes> delaySamples;
+    std::array<DelayLine::CubicPlace, floatLanes> places;
     const ChorusVoices& voices = isEnsemble ? ensembleVoices : classicVoices;
     for (std::size_t v = 0; v < voices.size(); ++v) {
         const ChorusVoice& voice = voices[v];
@@ -145,10 +145,11 @@ ChannelPair Chorus::voiceSum(bool isEnsemble, double spread, const ModLfo& lfo, 
         const ChannelPair value = atOldPhase ? lfo.valueAt(lfo.oldPhase() + offsets)
                                              : lfo.valueAhead(offsets, offsetTurns[isEnsemble][v]);
         const ChannelPair delay = value * swing * voice.swingShare + base + voice.extraSeconds * sampleRate;
-        xsimd::max(delay, shortest).store_unaligned(delaySamples.data() + 2 * v);
+        // Both rings have the same length.
+        std::ranges::copy(placesOf(delays.rings[0], xsimd::max(delay, shortest)), places.begin() + 2 * v);
     }
     const auto& [left, right] = delays.rings;
-    const auto [first, second, third, fourth] = lanesOf(readCubic({&left, &right, &left, &right}, delaySamples));
+    const auto [first, second, third, fourth] = lanesOf(readCubic({&left, &right, &left, &right}, places));
     return ChannelPair{static_cast<double>(first) + third, static_cast<double>(second) + fourth} / 2.0;
 }
 

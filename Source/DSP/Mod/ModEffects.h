@@ -95,7 +95,7 @@ private:
     bool settled = false;
     Remembered<std::array<Sweep, 2>, SweepKey> targetSweeps;
     Remembered<double> loopCorrection;
-    std::array<std::array<RememberedTurn, 2>, 2> offsetTurns; ///< Of each variant's two voices.
+    std::array<std::array<PhaseTurn, 2>, 2> offsetTurns; ///< Of each variant's two voices.
 };
 
 class Flanger {
@@ -117,7 +117,7 @@ private:
     double longestDelaySamples = 0.0, depth = 0.0, levelCorrection = 1.0;
     std::array<std::optional<double>, maxChannels> delaySamples;
     Remembered<double> longestSecondsFor, correctionFor;
-    RememberedTurn offsetTurn;
+    PhaseTurn offsetTurn;
 };
 
 class Phaser {
@@ -133,7 +133,7 @@ private:
     double sampleRate = defaultSampleRate;
     double centreHz = 0.0, levelCorrection = 1.0;
     Remembered<double> centreFor;
-    RememberedTurn offsetTurn;
+    PhaseTurn offsetTurn;
 
     /// The integrators of the all-pass sections, in the layout of `SvfSection`. Each channel's sweep has its own
     /// frequency.

@@ -8,13 +8,12 @@
 
 namespace tarnovela::dsp {
 
-/// The sines and cosines of 2π times a pair of phase offsets.
+/// The sines and cosines of 2π times a pair of phase offsets, kept by each user of offsets, which seldom move. A
+/// NaN stands for offsets not yet seen.
 struct PhaseTurn {
-    Double2 sine, cosine;
+    Double2 offsets = std::numeric_limits<double>::quiet_NaN();
+    Double2 sine = 0.0, cosine = 1.0;
 };
-
-/// Kept by each user of a pair of offsets, which seldom move.
-using RememberedTurn = Remembered<PhaseTurn, std::array<double, 2>>;
 
 /// The one LFO behind chorus, flanger and phaser. It runs free, or holds on to the host's beat.
 class ModLfo {
@@ -38,7 +37,7 @@ public:
     }
 
     /// The same at the present phase plus `offsets`, from the sine and cosine there, which the LFO keeps turning.
-    Double2 valueAhead(Double2 offsets, RememberedTurn& turn) const noexcept;
+    Double2 valueAhead(Double2 offsets, PhaseTurn& turn) const noexcept;
 
     Crossfaded<LfoShape> shape;
     Fade glide; ///< From the old phase to the new one, after a jump.
@@ -56,6 +55,7 @@ private:
     /// at least every `turnsBetweenLooks` samples, so that no rounding builds up.
     double presentSine = 0.0, presentCosine = 1.0;
     int turnsLeft = 0;
+    Remembered<std::pair<double, double>> turnFor; ///< The sine and cosine of a step.
 
     bool locked = false;
     double anchorPpq = 0.0, predictedPpq = 0.0;
