@@ -40,11 +40,22 @@ TEST(DelayLine, ReadsFourPlacesAtOnceAsOneAtATime) {
         first.push(static_cast<float>(std::sin(0.3 * i)));
         second.push(static_cast<float>(std::cos(0.7 * i)));
     }
+    // The third set lies where the ring wraps between the four neighbours.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     for (const std::array<double, floatLanes> delays :
-         {std::array{2.0, 10.5, 33.3, 60.0}, std::array{-5.0, 1e9, 2.75, 17.125}}) {
+         {std::array{2.0, 10.5, 33.3, 60.0}, std::array{-5.0, 1e9, 2.75, 17.125}, std::array{34.9, 35.5, 36.0, 37.25},
+          std::array{nan, 3.5, 0.0, 61.0}}) {
         const auto together = lanesOf(readCubic({&first, &second, &second, &first}, delays));
         EXPECT_EQ(together, (std::array{first.readCubic(delays[0]), second.readCubic(delays[1]),
                                         second.readCubic(delays[2]), first.readCubic(delays[3])}));
+        for (const std::size_t lane : {0u, 2u}) {
+            const auto paired = placesOf(first, {delays[lane], delays[lane + 1]});
+            for (const std::size_t each : {0u, 1u}) {
+                const DelayLine::CubicPlace alone = first.placeOf(delays[lane + each]);
+                EXPECT_EQ(paired[each].whole, alone.whole) << delays[lane + each];
+                EXPECT_EQ(paired[each].fraction, alone.fraction) << delays[lane + each];
+            }
+        }
     }
 }
 

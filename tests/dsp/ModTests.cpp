@@ -11,6 +11,94 @@ double gainDbAt(double toneHz, const ModSettings& settings) {
     return toneDb(between(ModRig{settings}.play(sine(toneHz, -20.0, 0.6)), 0.2, 0.6), toneHz) + 20.0;
 }
 
+/// The larger of the two lanes' distances.
+double largestGap(Double2 a, Double2 b) {
+    const auto [left, right] = lanesOf(xsimd::abs(a - b));
+    return std::max(left, right);
+}
+
+std::vector<double> evenlyBetween(double from, double to, int count) {
+    std::vector<double> values(count);
+    for (int i = 0; i < count; ++i) values[i] = from + (to - from) * i / (count - 1);
+    return values;
+}
+
+TEST(Mod, QuickFunctionsKeepToTheLibrarys) {
+    const auto lane = [](Double2 x) { return lanesOf(x)[1]; };
+    const auto relativeGap = [](double quick, double plain) { return std::abs(quick / plain - 1.0); };
+
+    double tanGap = 0.0;
+    for (const double angle : evenlyBetween(pi * 20.0 / 192000.0, 0.45 * pi, 5001))
+        tanGap = std::max(tanGap, relativeGap(lane(tanOfAngle({0.0, angle})), std::tan(angle)));
+    EXPECT_LT(tanGap, 1e-15);
+
+    double exp2Gap = 0.0;
+    for (const double octaves : evenlyBetween(-3.0, 3.0, 5001))
+        exp2Gap = std::max(exp2Gap, relativeGap(lane(exp2OfSweep({0.0, octaves})), std::exp2(octaves)));
+    EXPECT_LT(exp2Gap, 2e-15);
+
+    // The antiderivative has to be right to an ulp or two: the clipper divides differences of it.
+    const auto ulps = [](double quick, double plain) {
+        return std::abs(quick - plain) / std::max(std::numeric_limits<double>::epsilon(),
+                                                  std::abs(plain) * std::numeric_limits<double>::epsilon());
+    };
+    double largestUlps = 0.0;
+    for (const double x : evenlyBetween(-25.0, 25.0, 100001))
+        largestUlps = std::max(largestUlps, ulps(lane(ModClipper::logCosh({0.0, x})), AdaaTanh::logCosh(x)));
+    EXPECT_LE(largestUlps, 4.0);
+    EXPECT_EQ(lane(ModClipper::logCosh({1.0, 0.0})), 0.0);
+    EXPECT_TRUE(std::isinf(lane(ModClipper::logCosh({0.0, std::numeric_limits<double>::infinity()}))));
+    EXPECT_TRUE(std::isnan(lane(ModClipper::logCosh({0.0, std::numeric_limits<double>::quiet_NaN()}))));
+}
+
+TEST(Mod, QuickLoopsKeepToThePlainOnes) {
+    const Signal input = noise(0.0, 0.5);
+
+    // The clipper of the feedback, here driven hard.
+    ModClipper quick;
+    AdaaTanhPair plain;
+    double clipperGap = 0.0;
+    for (const float x : input) {
+        const Double2 driven{3.0 * x, -2.0 * x};
+        clipperGap = std::max(clipperGap, largestGap(quick.process(driven), plain.process(driven)));
+    }
+    EXPECT_LT(clipperGap, 1e-12);
+
+    // The phaser's all-pass sections, swept fast from 40 Hz to 16 kHz and back.
+    AllPassChain chain;
+    std::array<BasicSvfSection<Double2, Double2>, AllPassChain::sectionCount> sections;
+    double chainGap = 0.0;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const double sweep = 0.5 - 0.5 * std::cos(twoPi * 3.0 * static_cast<double>(i) / testRate);
+        const auto design = designSvf(Double2{40.0, 60.0} * std::pow(400.0, sweep), 0.6, testRate);
+        const auto inputs = chain.process(static_cast<double>(input[i]), {design.g, design.R});
+        Double2 plainInput = static_cast<double>(input[i]);
+        for (std::size_t k = 0; k < sections.size(); ++k) {
+            sections[k].coefficients = design;
+            plainInput = sections[k].allPass(plainInput);
+            chainGap = std::max(chainGap, largestGap(inputs[k + 1], plainInput));
+        }
+    }
+    EXPECT_LT(chainGap, 1e-12);
+}
+
+TEST(Mod, TurnedLfoStaysOnItsShapeForMinutes) {
+    for (const LfoShape shape : {LfoShape::sine, LfoShape::triangle, LfoShape::optical}) {
+        ModLfo lfo;
+        lfo.prepare(testRate);
+        lfo.shape.snapTo(shape);
+        PhaseTurn turn;
+        const Double2 offsets{0.0, 0.375};
+        double gap = 0.0;
+        for (int i = 0; i < samplesIn(90.0); ++i) {
+            const Double2 plain = lfo.valueAt(lfo.phase() + offsets);
+            gap = std::max(gap, largestGap(lfo.valueAhead(offsets, turn), plain));
+            lfo.advance(i < samplesIn(45.0) ? 0.013 : 17.3, i);
+        }
+        EXPECT_LT(gap, 1e-12) << static_cast<int>(shape);
+    }
+}
+
 TEST(Mod, NotchesLieWhereManualPutsThem) {
     const ModSettings still{.on = true, .depth = 0.0f, .mix = 0.5f, .lowCutHz = 20.0f};
 

@@ -6,12 +6,13 @@ namespace tarnovela::dsp {
 namespace {
 
 // ln cosh x = |x| − ln 2 + log(1 + e^(−2|x|)), and the last part is what the table holds: a Taylor polynomial around
-// the middle of each eighth. Its nearest singularities lie at ±iπ/2, so within 1/16 of the middle each further power
-// gains a factor of 25, and the 12th power leaves less than 1e-19.
+// each multiple of 1/8, for the sizes within 1/16 of it. The nearest singularities lie at ±iπ/2, so each further power
+// gains a factor of 25, and the 12th power leaves less than 1e-19. The first row starts at 0 itself, where the result
+// has to be 0 exactly: the clipper keeps it for a channel that has had nothing but silence.
 constexpr int rowsPerUnit = 8;
 constexpr int degree = 12;
 
-/// Beyond this log(1 + e^(−2|x|)) is below an ulp of |x|, and the last row, all zeros, stands for it.
+/// From within 1/16 of this on, log(1 + e^(−2|x|)) is below an ulp of |x|, and the last row, all zeros, stands for it.
 constexpr double tableEnd = 20.0;
 constexpr int rowCount = static_cast<int>(tableEnd) * rowsPerUnit;
 
@@ -48,7 +49,7 @@ Row rowAround(double middle) {
 
 const Table table = [] {
     Table rows{};
-    for (int row = 0; row < rowCount; ++row) rows[row] = rowAround((row + 0.5) / rowsPerUnit);
+    for (int row = 0; row < rowCount; ++row) rows[row] = rowAround(static_cast<double>(row) / rowsPerUnit);
     return rows;
 }();
 
@@ -58,7 +59,7 @@ Double2 ModClipper::logCosh(Double2 x) noexcept {
     const Double2 size = xsimd::abs(x);
     // A NaN or an infinity lands on the last row, and passes on to the result through `size`.
     const Double2 within = xsimd::select(size < tableEnd, size, Double2(tableEnd));
-    const __m128i rows = _mm_cvttpd_epi32(within * static_cast<double>(rowsPerUnit));
+    const __m128i rows = _mm_cvttpd_epi32(within * static_cast<double>(rowsPerUnit) + 0.5); // The nearest row.
     const Row& left = table[_mm_cvtsi128_si32(rows)];
     const Row& right = table[_mm_cvtsi128_si32(_mm_shuffle_epi32(rows, 1))];
 

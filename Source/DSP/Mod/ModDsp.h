@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/AdaaTanh.h"
 #include "DSP/Lfo.h"
 #include "DSP/Math.h"
 #include "DSP/Mod/ModSettings.h"
@@ -21,6 +22,32 @@ template <typename Phase> Phase lfoShape(LfoShape shape, Phase phase, Phase sine
 
 template <typename Phase> Phase lfoShape(LfoShape shape, Phase phase) noexcept {
     return lfoShape(shape, phase, shape == LfoShape::triangle ? Phase(0.0) : sineOfCycles(phase));
+}
+
+/// 2^y for −3 ≤ y ≤ 3, the phaser's sweep in octaves, as 8 · e^((y − 3) ln 2): the exponential that serves −60..0
+/// costs a fraction of the library's.
+inline Double2 exp2OfSweep(Double2 octaves) noexcept {
+    constexpr double widest = 3.0;
+    return std::exp2(widest) * adaa::expOfNegative((octaves - widest) * std::numbers::ln2);
+}
+
+/// tan θ for 0 ≤ θ ≤ 0.45π, as the quotient of the Taylor series of sine and cosine, cut where less than 1e-18 is left.
+/// The library's tan has to serve any angle and costs several times as much.
+inline Double2 tanOfAngle(Double2 angle) noexcept {
+    constexpr auto taylor = [](int first) {
+        std::array<double, 12> c{};
+        double factorial = 1.0;
+        for (int k = 1; k <= first; ++k) factorial *= k;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            c[i] = (i % 2 == 0 ? 1.0 : -1.0) / factorial;
+            const auto n = static_cast<double>(first + 2 * i);
+            factorial *= (n + 1.0) * (n + 2.0);
+        }
+        return c;
+    };
+    constexpr auto sineSeries = taylor(1), cosineSeries = taylor(0);
+    const Double2 squared = angle * angle;
+    return angle * adaa::polynomial(squared, sineSeries) / adaa::polynomial(squared, cosineSeries);
 }
 
 /// What the modulation's controls mean in seconds and hertz.

@@ -53,32 +53,6 @@ double compensationAt(const Compensation& table, double resonance) noexcept {
     return table[below] + (column - below) * (table[below + 1] - table[below]);
 }
 
-/// 2^y for −3 ≤ y ≤ 3, the phaser's sweep in octaves, as 8 · e^((y − 3) ln 2): the exponential that serves −60..0
-/// costs a fraction of the library's.
-ChannelPair exp2OfSweep(ChannelPair octaves) noexcept {
-    constexpr double widest = ModMappings::phaserSweepOctaves;
-    return std::exp2(widest) * adaa::expOfNegative((octaves - widest) * std::numbers::ln2);
-}
-
-/// tan θ for 0 ≤ θ ≤ 0.45π, as the quotient of the Taylor series of sine and cosine, which are within 1e-18 there. The
-/// library's tan has to serve any angle and costs several times as much.
-ChannelPair tanOfAngle(ChannelPair angle) noexcept {
-    constexpr auto taylor = [](int first) {
-        std::array<double, 12> c{};
-        double factorial = 1.0;
-        for (int k = 1; k <= first; ++k) factorial *= k;
-        for (std::size_t i = 0; i < c.size(); ++i) {
-            c[i] = (i % 2 == 0 ? 1.0 : -1.0) / factorial;
-            const auto n = static_cast<double>(first + 2 * i);
-            factorial *= (n + 1.0) * (n + 2.0);
-        }
-        return c;
-    };
-    constexpr auto sineSeries = taylor(1), cosineSeries = taylor(0);
-    const ChannelPair squared = angle * angle;
-    return angle * adaa::polynomial(squared, sineSeries) / adaa::polynomial(squared, cosineSeries);
-}
-
 /// At full spread the right side sweeps against the left.
 ChannelPair sweepOffsets(double spread) noexcept { return {0.0, spread / 2.0}; }
 
@@ -142,8 +116,8 @@ ChannelPair Chorus::voiceSum(bool isEnsemble, double spread, const ModLfo& lfo, 
     for (std::size_t v = 0; v < voices.size(); ++v) {
         const ChorusVoice& voice = voices[v];
         const ChannelPair offsets{voice.phaseOffset + 0.0, voice.phaseOffset + spread * voice.rightPhaseShift};
-        const ChannelPair value = atOldPhase ? lfo.valueAt(lfo.oldPhase() + offsets)
-                                             : lfo.valueAhead(offsets, offsetTurns[isEnsemble][v]);
+        const ChannelPair value =
+            atOldPhase ? lfo.valueAt(lfo.oldPhase() + offsets) : lfo.valueAhead(offsets, offsetTurns[isEnsemble][v]);
         const ChannelPair delay = value * swing * voice.swingShare + base + voice.extraSeconds * sampleRate;
         // Both rings have the same length.
         std::ranges::copy(placesOf(delays.rings[0], xsimd::max(delay, shortest)), places.begin() + 2 * v);
@@ -155,9 +129,8 @@ ChannelPair Chorus::voiceSum(bool isEnsemble, double spread, const ModLfo& lfo, 
 
 ChannelPair Chorus::process(ChannelPair x, const ModControls& controls, const ModLfo& lfo) noexcept {
     const ChannelPair voices = ensemble.blend([&](bool isEnsemble) {
-        return lfo.glide.blend(true, false, [&](bool atOldPhase) {
-            return voiceSum(isEnsemble, controls.spread, lfo, atOldPhase);
-        });
+        return lfo.glide.blend(true, false,
+                               [&](bool atOldPhase) { return voiceSum(isEnsemble, controls.spread, lfo, atOldPhase); });
     });
     const double loopGain = controls.feedback / 2.0;
     delays.push(x, voices, loopGain);
@@ -227,7 +200,7 @@ void Phaser::prepare(double rate) noexcept {
 }
 
 void Phaser::restart() noexcept {
-    sections = {};
+    sections.reset();
     feedback.reset();
     lastOutput = 0.0;
 }
@@ -243,38 +216,43 @@ ChannelPair Phaser::process(ChannelPair x, const ModControls& controls, const Mo
     const ChannelPair hz = xsimd::min(
         xsimd::min(xsimd::max(sweptHz, ChannelPair(ModMappings::lowestPhaserHz)), ChannelPair(highestPhaserHz)),
         ChannelPair(0.45 * sampleRate));
-    const ChannelPair g = tanOfAngle(pi * hz / sampleRate);
-    const double R = 0.5 / phaserQ;
-    const ChannelPair h = 1.0 / (1.0 + 2.0 * R * g + g * g);
 
-    // Each section gives slope · input + its own offset, and the offset depends on its state alone. So the input of
-    // every section is a straight line in the chain's input, drawn before that input is known: in the loop through
-    // the feedback the input then waits for two steps, not for four in each section.
+    // The unheard sections run too, so that they are warm when more notches are asked for.
+    const auto after = sections.process(x + feedback.process(lastOutput, controls.resonance),
+                                        {tanOfAngle(pi * hz / sampleRate), 0.5 / phaserQ});
+    lastOutput = notches.blend([&after](int count) { return after[count]; });
+    return controls.wet * ((controls.polarity * lastOutput + x) * levelCorrection / 2.0 - x);
+}
+
+// Each section gives slope · input + its own offset, and the offset depends on its state alone. So the input of every
+// section is a straight line in the chain's input, drawn before that input is known: in the loop through the feedback
+// the input then waits for two steps, not for four in each section.
+AllPassChain::Inputs AllPassChain::process(ChannelPair input, Design design) noexcept {
+    const auto [g, R] = design;
+    const ChannelPair h = 1.0 / (1.0 + 2.0 * R * g + g * g);
     const ChannelPair gh = g * h;
     const ChannelPair slope = 1.0 - 4.0 * R * gh;
-    std::array<ChannelPair, ModMappings::maxNotches> rest;
-    std::array<ChannelPair, ModMappings::maxNotches + 1> gainOf, offsetOf;
+
+    std::array<ChannelPair, sectionCount> rest;
+    Inputs gainOf, offsetOf;
     gainOf[0] = 1.0;
     offsetOf[0] = 0.0;
-    for (std::size_t i = 0; i < sections.size(); ++i) {
+    for (std::size_t i = 0; i < sectionCount; ++i) {
         const auto [s1, s2] = sections[i];
         rest[i] = s1 - gh * ((2.0 * R + g) * s1 + s2);
         gainOf[i + 1] = gainOf[i] * slope;
         offsetOf[i + 1] = offsetOf[i] * slope - 4.0 * R * rest[i];
     }
 
-    // The unheard sections run too, so that they are warm when more notches are asked for.
-    const ChannelPair input = x + feedback.process(lastOutput, controls.resonance);
-    std::array<ChannelPair, ModMappings::maxNotches + 1> after;
+    Inputs after;
     for (std::size_t i = 0; i < after.size(); ++i) after[i] = gainOf[i] * input + offsetOf[i];
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        auto& section = sections[i];
+    for (std::size_t i = 0; i < sectionCount; ++i) {
+        auto& [s1, s2] = sections[i];
         const ChannelPair bp = gh * after[i] + rest[i];
-        section.s2 = section.s2 + 2.0 * g * bp;
-        section.s1 = 2.0 * bp - section.s1;
+        s2 = s2 + 2.0 * g * bp;
+        s1 = 2.0 * bp - s1;
     }
-    lastOutput = notches.blend([&after](int count) { return after[count]; });
-    return controls.wet * ((controls.polarity * lastOutput + x) * levelCorrection / 2.0 - x);
+    return after;
 }
 
 } // namespace tarnovela::dsp

@@ -120,6 +120,28 @@ private:
     PhaseTurn offsetTurn;
 };
 
+/// Six all-pass sections of `SvfSection`'s design in a row, each channel at a frequency of its own. The same as
+/// `allPass` of six `BasicSvfSection`s to within rounding.
+struct AllPassChain {
+    static constexpr std::size_t sectionCount = ModMappings::maxNotches;
+
+    struct Design {
+        ChannelPair g; ///< The prewarped gain of the integrators.
+        double R;      ///< The damping.
+    };
+
+    /// The input of each section, and last the output of the sixth.
+    using Inputs = std::array<ChannelPair, sectionCount + 1>;
+
+    void reset() noexcept { sections = {}; }
+    Inputs process(ChannelPair input, Design design) noexcept;
+
+    struct Integrators {
+        ChannelPair s1 = 0.0, s2 = 0.0;
+    };
+    std::array<Integrators, sectionCount> sections;
+};
+
 class Phaser {
 public:
     void prepare(double rate) noexcept;
@@ -135,12 +157,7 @@ private:
     Remembered<double> centreFor;
     PhaseTurn offsetTurn;
 
-    /// The integrators of the all-pass sections, in the layout of `SvfSection`. Each channel's sweep has its own
-    /// frequency.
-    struct Integrators {
-        ChannelPair s1 = 0.0, s2 = 0.0;
-    };
-    std::array<Integrators, ModMappings::maxNotches> sections;
+    AllPassChain sections;
     FeedbackPath feedback;
     ChannelPair lastOutput = 0.0;
 };

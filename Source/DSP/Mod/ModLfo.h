@@ -6,6 +6,8 @@
 #include "DSP/Mod/ModDsp.h"
 #include "DSP/Remembered.h"
 
+#include <utility>
+
 namespace tarnovela::dsp {
 
 /// The sines and cosines of 2π times a pair of phase offsets, kept by each user of offsets, which seldom move. A
@@ -61,5 +63,28 @@ private:
     double anchorPpq = 0.0, predictedPpq = 0.0;
     double ppqPerSample = 0.0, periodBeats = 4.0;
 };
+
+/// The LFO turns by at most 20.4 Hz / sampleRate in a sample, a small angle for which the Taylor series of sine and
+/// cosine to the 8th power leave less than 1e-20.
+inline void ModLfo::turnBy(double cycles, bool wrapped) noexcept {
+    if (wrapped || --turnsLeft <= 0) return lookAgain();
+    const auto [sine, cosine] = turnFor(cycles, [](double step) {
+        const double angle = twoPi * step, squared = angle * angle;
+        return std::pair{
+            angle * (1.0 - squared * (1.0 / 6.0) * (1.0 - squared * (1.0 / 20.0) * (1.0 - squared * (1.0 / 42.0)))),
+            1.0 - squared * 0.5 *
+                      (1.0 - squared * (1.0 / 12.0) * (1.0 - squared * (1.0 / 30.0) * (1.0 - squared * (1.0 / 56.0))))};
+    });
+    const double turnedSine = presentSine * cosine + presentCosine * sine;
+    presentCosine = presentCosine * cosine - presentSine * sine;
+    presentSine = turnedSine;
+}
+
+inline Double2 ModLfo::valueAhead(Double2 offsets, PhaseTurn& turn) const noexcept {
+    if (xsimd::any(offsets != turn.offsets)) turn = {offsets, sineOfCycles(offsets), sineOfCycles(offsets + 0.25)};
+    const Double2 sine = presentSine * turn.cosine + presentCosine * turn.sine;
+    const Double2 phases = present.phase + offsets;
+    return shape.blend([&](LfoShape each) { return lfoShape(each, phases, sine); });
+}
 
 } // namespace tarnovela::dsp
