@@ -99,6 +99,30 @@ TEST(Mod, TurnedLfoStaysOnItsShapeForMinutes) {
     }
 }
 
+TEST(Mod, ComesInWithTheLastMomentsInItsRingsAtAnyBlockSize) {
+    const Signal voice = speech(1.0);
+    const auto offThenOn = [&](ModType type, int blockSize) {
+        ModRig rig{{.on = false, .type = type, .mix = 1.0f, .feedback = 0.5f}};
+        const Signal before = rig.play(Signal{voice.begin(), voice.begin() + samplesIn(0.6)}, blockSize);
+        rig.settings.on = true;
+        return joined({before, rig.play(Signal{voice.begin() + samplesIn(0.6), voice.end()}, blockSize)});
+    };
+    for (const ModType type : allTypes) {
+        const Signal expected = offThenOn(type, 1);
+        EXPECT_GT(residualDb(expected, voice), -30.0);
+        for (const int blockSize : {37, 8192}) EXPECT_TRUE(offThenOn(type, blockSize) == expected) << blockSize;
+    }
+
+    // A click heard while off comes back from the chorus's first voice soon after it is switched on.
+    ModRig rig{{.on = false, .depth = 0.0f, .mix = 1.0f, .lowCutHz = 20.0f}};
+    Signal click = silence(0.6);
+    click[samplesIn(0.595)] = 1.0f;
+    rig.play(click, 8192);
+    rig.settings.on = true;
+    const Signal after = rig.play(silence(0.1), 8192);
+    EXPECT_GT(std::abs(after[samplesIn(0.0055)]), 0.1);
+}
+
 TEST(Mod, NotchesLieWhereManualPutsThem) {
     const ModSettings still{.on = true, .depth = 0.0f, .mix = 0.5f, .lowCutHz = 20.0f};
 

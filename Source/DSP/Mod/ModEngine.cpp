@@ -1,5 +1,6 @@
 #include "DSP/Mod/ModEngine.h"
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -33,6 +34,21 @@ constexpr double polarityOf(double resonance) noexcept { return resonance < 0.0 
 
 /// One bad sample would go round the feedback loops for ever.
 float effectInput(float x) noexcept { return finiteOr(x, 0.0f); }
+
+/// The same as pushing each sample as `effectInput` leaves it, in runs that the ring does not wrap within. Of a run
+/// longer than the ring only the last ring's worth can stay.
+void pushSafely(DelayLine& ring, const float* input, int count) noexcept {
+    const int length = ring.mask + 1;
+    const int overwritten = std::max(0, count - length);
+    int index = (ring.writeIndex + overwritten) & ring.mask;
+    for (int i = overwritten; i < count;) {
+        const int run = std::min(count - i, length - index);
+        std::transform(input + i, input + i + run, ring.storage.begin() + index, effectInput);
+        i += run;
+        index = (index + run) & ring.mask;
+    }
+    ring.writeIndex = index;
+}
 
 } // namespace
 
@@ -310,14 +326,9 @@ void ModEngine::ringOut(const Block& block, int i, double onGain) noexcept {
 /// An effect that comes in must find the last moments in its ring, or it would begin with a gap.
 void ModEngine::fillRings(const Block& block) noexcept {
     for (int channel = 0; channel < block.numChannels; ++channel) {
-        DelayLine& chorusRing = chorus.delays.rings[channel];
-        DelayLine& flangerRing = flanger.delays.rings[channel];
         const float* const input = &block.at(channel, 0);
-        for (int i = 0; i < block.numSamples; ++i) {
-            const float x = effectInput(input[i]);
-            chorusRing.push(x);
-            flangerRing.push(x);
-        }
+        pushSafely(chorus.delays.rings[channel], input, block.numSamples);
+        pushSafely(flanger.delays.rings[channel], input, block.numSamples);
     }
 }
 
