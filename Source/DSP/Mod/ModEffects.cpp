@@ -173,7 +173,7 @@ ChannelPair Flanger::delayFor(ChannelPair lfoValue) const noexcept {
     // e^(k (1 − a)) as e^k e^(−k a), with the exponential that serves −60..0 and costs a fraction of the library's.
     const double steepest = std::exp(curvature);
     const ChannelPair rise = steepest * adaa::expOfNegative(-curvature * amount);
-    const ChannelPair curve = 1.0 - (rise - 1.0) / (steepest - 1.0);
+    const ChannelPair curve = 1.0 - (rise - 1.0) * (1.0 / (steepest - 1.0));
     return xsimd::max(ChannelPair(2.0), (1.0 - curve * 63.0 / 64.0) * longestDelaySamples);
 }
 

@@ -18,6 +18,7 @@ constexpr int turnsBetweenLooks = 256;
 
 void ModLfo::prepare(double rate) noexcept {
     sampleRate = rate;
+    secondsPerSample = 1.0 / rate;
     present = abandoned = {};
     lookAgain();
     glide.finish();
@@ -50,7 +51,9 @@ void ModLfo::realign() noexcept {
 
 /// How far the phase lags behind the song, the short way round.
 double ModLfo::errorAt(double ppq) const noexcept {
-    const double error = frac(frac(ppq / periodBeats) - present.phase);
+    // Both phases lie within 0..1, so one turn at most brings their difference there: a floor would give the same.
+    const double behind = frac(ppq / periodBeats) - present.phase;
+    const double error = behind < 0.0 ? behind + 1.0 : behind;
     return error > 0.5 ? error - 1.0 : error;
 }
 
@@ -58,7 +61,8 @@ void ModLfo::advance(double rateHz, int sampleInBlock) noexcept {
     double increment = rateHz / sampleRate;
     if (locked) {
         const double limit = largestSpeedCorrection * increment;
-        increment += std::clamp(errorAt(anchorPpq + sampleInBlock * ppqPerSample) / sampleRate, -limit, limit);
+        // The next sample's correction waits for this one's: a product keeps the wait short where a quotient would not.
+        increment += std::clamp(errorAt(anchorPpq + sampleInBlock * ppqPerSample) * secondsPerSample, -limit, limit);
     }
     const double before = present.phase;
     turnBy(increment, present.advanceBy(increment) < before);

@@ -51,6 +51,7 @@ private:
     void lookAgain() noexcept;
 
     double sampleRate = defaultSampleRate;
+    double secondsPerSample = 1.0 / defaultSampleRate;
     Phasor present, abandoned;
 
     /// sin and cos of 2π · the present phase: turned on at each sample, and worked out afresh when the phase wraps and
