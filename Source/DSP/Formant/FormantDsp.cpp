@@ -38,6 +38,8 @@ void FormantDsp::reset() noexcept {
     frames.reset();
     filter.reset();
     samplesSinceFrame = frameSize;
+    samplesSwitchedOff = 0;
+    skippingFrames = false;
     active.store(false);
 
     readControls();
@@ -52,7 +54,12 @@ void FormantDsp::process(juce::AudioBuffer<float>& buffer) noexcept {
 
     inputMeter.update(buffer, block.numChannels);
     readControls();
-    block.inChunks(dryScratch.getNumSamples(), [this](const Block& chunk) { processChunk(chunk); });
+    block.inChunks(dryScratch.getNumSamples(), [this](const Block& chunk) {
+        if (onRamp.restsAtZero() && samplesSwitchedOff >= frameSize)
+            passChunk(chunk);
+        else
+            processChunk(chunk);
+    });
     active.store(hasShiftedOutput());
     outputMeter.update(buffer, block.numChannels);
 }
@@ -70,11 +77,14 @@ void FormantDsp::readControls() noexcept {
 }
 
 void FormantDsp::processChunk(const Block& chunk) noexcept {
+    if (std::exchange(skippingFrames, false)) frames.restorePendingOutput();
+
     const Block delayedInput{dryScratch.getArrayOfWritePointers(), chunk.numChannels, chunk.numSamples};
     for (int i = 0; i < chunk.numSamples; ++i) {
         const auto wetShare = static_cast<float>(mixRamp.next() * onRamp.next());
         const bool dryOnly = wetShare == 0.0f || !hasShiftedOutput();
         glideShift();
+        samplesSwitchedOff = onRamp.restsAtZero() ? samplesSwitchedOff + 1 : 0;
 
         for (int channel = 0; channel < chunk.numChannels; ++channel) {
             const auto [dry, wet] = frames.exchange(channel, finiteOr(chunk.at(channel, i), 0.0f));
@@ -86,6 +96,24 @@ void FormantDsp::processChunk(const Block& chunk) noexcept {
     }
     scope.push(scope.pre, delayedInput.asBuffer(), chunk.numChannels, false);
     scope.push(scope.post, chunk.asBuffer(), chunk.numChannels, true);
+}
+
+/// Switched off and settled, the stage is a plain delay, and its frames would only give the input back.
+void FormantDsp::passChunk(const Block& chunk) noexcept {
+    for (int i = 0; i < chunk.numSamples; ++i) stepControls();
+    frames.delayOnly(std::span{chunk.channels}.first(chunk.numChannels), chunk.numSamples);
+    samplesSinceFrame += chunk.numSamples;
+    samplesSwitchedOff += chunk.numSamples;
+    skippingFrames = true;
+
+    scope.push(scope.pre, chunk.asBuffer(), chunk.numChannels, false);
+    scope.push(scope.post, chunk.asBuffer(), chunk.numChannels, true);
+}
+
+/// Controls moved while switched off still glide, as they would have.
+void FormantDsp::stepControls() noexcept {
+    if (mixRamp.value != mixRamp.target) mixRamp.next();
+    if (shift.value != shiftTarget) glideShift();
 }
 
 /// The glide must really arrive: only at exactly 0 can the transforms rest.

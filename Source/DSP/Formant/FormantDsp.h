@@ -40,6 +40,8 @@ private:
 
     void readControls() noexcept;
     void processChunk(const Block& chunk) noexcept;
+    void passChunk(const Block& chunk) noexcept;
+    void stepControls() noexcept;
     void glideShift() noexcept;
     void processFrame(int numChannels) noexcept;
     bool isNeutral() const noexcept;
@@ -52,6 +54,9 @@ private:
     std::vector<float> power;
     juce::AudioBuffer<float> dryScratch;
     std::int64_t samplesSinceFrame = frameSize; ///< Since the last shifted frame.
+    /// Switched off all that time: once that is a frame long, no frame still to be heard was shifted.
+    std::int64_t samplesSwitchedOff = 0;
+    bool skippingFrames = false;
 
     SlewRamp onRamp, mixRamp;
     OnePole shift; ///< In semitones.

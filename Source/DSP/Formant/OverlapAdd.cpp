@@ -136,6 +136,30 @@ void OverlapAdd::addFrames() noexcept {
     }
 }
 
+void OverlapAdd::delayOnly(std::span<float* const> samples, int count) noexcept {
+    framedCount = static_cast<int>(samples.size());
+    for (int channel = 0; channel < framedCount; ++channel) {
+        SampleRing& ring = channels[channel].inputRing;
+        for (int i = 0; i < count; ++i)
+            samples[channel][i] = std::exchange(ring[sampleCounter + i], finiteOr(samples[channel][i], 0.0f));
+    }
+    sampleCounter += count;
+}
+
+/// A frame left alone adds its windowed input; the oldest of the frames still to be heard comes first, as it did.
+void OverlapAdd::restorePendingOutput() noexcept {
+    dropPendingOutput();
+    const std::int64_t lastFrame = sampleCounter - sampleCounter % hop();
+    for (std::int64_t frameStart = lastFrame - size + hop(); frameStart <= lastFrame; frameStart += hop()) {
+        for (Channel& channel : framedChannels()) {
+            for (auto i = std::max<std::int64_t>(0, sampleCounter - frameStart); i < size; ++i) {
+                const float windowed = channel.inputRing[frameStart - size + i] * analysisWindow[i];
+                channel.outputRing[frameStart + i] += windowed * synthesisWindow[i];
+            }
+        }
+    }
+}
+
 void OverlapAdd::dropPendingOutput() noexcept {
     for (Channel& channel : channels) channel.outputRing.clear();
 }

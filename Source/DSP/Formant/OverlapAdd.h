@@ -31,6 +31,13 @@ public:
     /// Call once all channels have had their sample. True when a frame is due.
     bool advance() noexcept { return ++sampleCounter % hop() == 0; }
 
+    /// Delays `count` samples of each channel by a frame and cuts no frames: what the frames would add while they are
+    /// all left alone is put back by `restorePendingOutput`.
+    void delayOnly(std::span<float* const> samples, int count) noexcept;
+
+    /// Adds again the part still to come of the last frames that `delayOnly` skipped.
+    void restorePendingOutput() noexcept;
+
     /// Returns the energy of the new frames before windowing.
     double cutFrames(int numChannels) noexcept;
 
