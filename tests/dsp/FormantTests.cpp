@@ -74,6 +74,38 @@ TEST(Formant, SwitchesAndGlidesWithoutAClickAndComesToRest) {
     }
 }
 
+/// Resting switched off, the stage delays its input without cutting frames, and must then sound as if it had cut them
+/// all along. Given all of its rest in one block, the stage has no time to rest, and so sounds as it did before it
+/// could.
+TEST(Formant, SoundsAsItAlwaysDidRightAfterBeingSwitchedOn) {
+    const Signal left = speech(0.4), right = noise(-20, 0.4);
+    const auto part = [](const Signal& signal, int from, int to) {
+        return Signal(signal.begin() + from, signal.begin() + std::min<std::size_t>(to, signal.size()));
+    };
+    const FormantSettings off{.shiftSemitones = 5}, shifted{.on = true, .shiftSemitones = 5, .mix = 0.8f};
+
+    for (const int offSamples : {3000, 3001, 3100, 3327}) {
+        const Audio offPart = toAudio(part(left, 0, offSamples), part(right, 0, offSamples));
+        const Audio onPart = toAudio(part(left, offSamples, 1 << 30), part(right, offSamples, 1 << 30));
+        for (const int blockSize : {100, 256}) {
+            SCOPED_TRACE(testing::Message() << "off for " << offSamples << ", blocks of " << blockSize);
+            Formant resting{off}, plain{off};
+            plain.prepare(testRate, offSamples, 2);
+            const Audio restingOff = runThrough(resting, offPart, blockSize);
+            const Audio plainOff = runThrough(plain, offPart, offSamples);
+            EXPECT_TRUE(channelOf(restingOff, 0) == channelOf(plainOff, 0));
+
+            resting.requested = plain.requested = shifted;
+            const Audio restingOn = runThrough(resting, onPart, blockSize);
+            const Audio plainOn = runThrough(plain, onPart, blockSize);
+            EXPECT_TRUE(resting.active.load());
+            EXPECT_EQ(resting.latency.load(), 1024);
+            for (const int channel : {0, 1})
+                EXPECT_TRUE(channelOf(restingOn, channel) == channelOf(plainOn, channel)) << "channel " << channel;
+        }
+    }
+}
+
 TEST(Formant, SoundsTheSameForAnyBlockSize) {
     const Signal input = speech(0.5);
     const FormantSettings settings{.on = true, .shiftSemitones = 7, .mix = 0.7f};
