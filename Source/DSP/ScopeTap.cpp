@@ -1,8 +1,33 @@
 #include "DSP/ScopeTap.h"
 
+#include "DSP/Lanes.h"
+
 #include <algorithm>
 
 namespace tarnovela::dsp {
+namespace {
+
+/// The means are worked out a vector at a time before they go into the ring, which takes one sample at a time.
+constexpr int meanRun = 64;
+
+std::array<float, meanRun> meansOf(const float* const* source, int channels, float scale, int start,
+                                   int count) noexcept {
+    std::array<float, meanRun> means;
+    const int wholeCount = count / floatLanes * floatLanes;
+    for (int i = 0; i < wholeCount; i += floatLanes) {
+        Float4 sum = 0.0f;
+        for (int channel = 0; channel < channels; ++channel) sum += load4(source[channel] + start + i);
+        store4(means.data() + i, sum * scale);
+    }
+    for (int i = wholeCount; i < count; ++i) {
+        float sum = 0.0f;
+        for (int channel = 0; channel < channels; ++channel) sum += source[channel][start + i];
+        means[static_cast<std::size_t>(i)] = sum * scale;
+    }
+    return means;
+}
+
+} // namespace
 
 void ScopeTap::reset() noexcept {
     pre.clear();
@@ -17,10 +42,10 @@ void ScopeTap::push(Ring& ring, const juce::AudioBuffer<float>& buffer, int numC
     const float* const* source = buffer.getArrayOfReadPointers();
 
     std::uint32_t position = writeIndex.load();
-    for (int i = 0; i < samples; ++i) {
-        float sum = 0.0f;
-        for (int channel = 0; channel < channels; ++channel) sum += source[channel][i];
-        ring.write(position++, sum * scale);
+    for (int start = 0; start < samples; start += meanRun) {
+        const int count = std::min(meanRun, samples - start);
+        const std::array<float, meanRun> means = meansOf(source, channels, scale, start, count);
+        for (int i = 0; i < count; ++i) ring.write(position++, means[i]);
     }
     if (advance) writeIndex.advance(samples);
 }
