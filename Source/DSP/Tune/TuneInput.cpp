@@ -32,16 +32,19 @@ void TuneInput::reset() noexcept {
 }
 
 void TuneInput::push(std::span<const float> samples) noexcept {
+    static_assert(maxChannels == 2, "the mean of the channels halves their sum");
     float sum = 0.0f;
     for (std::size_t channel = 0; channel < samples.size(); ++channel) {
         const float x = finiteOr(samples[channel], 0.0f);
         inputRings[channel][sampleCounter] = x;
         sum += x;
     }
-    const float mono = rumbleFilter.next(sum / static_cast<float>(samples.size()));
+    // Halving is exact, and much quicker than the division it stands for.
+    const float mono = rumbleFilter.next(samples.size() > 1 ? sum * 0.5f : sum);
     analysisRing[sampleCounter] = mono;
     lowpassRing[sampleCounter] = lowPass.next(mono);
-    means.follow(analysisRing, ++sampleCounter);
+    ++sampleCounter;
+    means.follow(mono);
 }
 
 void TuneInput::copyLatest(std::span<float> block) const noexcept {
@@ -62,15 +65,16 @@ void TuneInput::Means::reset() noexcept {
     ring.clear();
     count = 0;
     samplesToGo = decimation;
+    sum = 0.0f;
 }
 
-void TuneInput::Means::follow(const SampleRing& analysis, std::int64_t sampleCounter) noexcept {
+/// Summed as they come, in the order in which a sum over the ring would take them.
+void TuneInput::Means::follow(float sample) noexcept {
+    sum += sample;
     if (--samplesToGo > 0) return;
 
-    float sum = 0.0f;
-    for (std::int64_t position = sampleCounter - decimation; position < sampleCounter; ++position)
-        sum += analysis[position];
     ring[count++] = sum / static_cast<float>(decimation);
+    sum = 0.0f;
     samplesToGo = decimation;
 }
 

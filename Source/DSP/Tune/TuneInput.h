@@ -65,11 +65,12 @@ private:
     struct Means {
         void prepare(int minimumLength, int newDecimation);
         void reset() noexcept;
-        void follow(const SampleRing& analysis, std::int64_t sampleCounter) noexcept;
+        void follow(float sample) noexcept;
 
         SampleRing ring;
         std::int64_t count = 0;
         int decimation = 1, samplesToGo = 1;
+        float sum = 0.0f; ///< Of the samples since the last mean.
     };
 
     std::array<SampleRing, maxChannels> inputRings;
