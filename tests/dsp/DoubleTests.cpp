@@ -59,5 +59,25 @@ TEST(Doubler, ShowsTheCorrelationThatWidthCosts) {
     EXPECT_NEAR(correlationAt(1.0f), 0.4, 0.1);
 }
 
+/// At rest the doubler only listens, and what it heard must all be there when it comes in. Within the block in which
+/// its fade ends, it listens a sample at a time, as it always did; in the blocks after that, a block at a time.
+TEST(Doubler, ComesInAfterARestAsIfItHadListenedSampleBySample) {
+    const Signal voice = speech(1.5);
+    const auto part = [&](int from, int to) { return Signal{voice.begin() + from, voice.begin() + to}; };
+    constexpr int fadingFrom = 4000, singingFrom = 30001;
+    const auto comingIn = [&](int restBlock) {
+        DoubleRig rig{{.on = true, .amount = 0.8f}};
+        rig.play(part(0, fadingFrom), 256);
+        rig.settings.on = false;
+        const Signal resting = rig.play(part(fadingFrom, singingFrom), restBlock);
+        EXPECT_FALSE(rig.engine.active.load());
+        EXPECT_TRUE(Signal(resting.end() - 1000, resting.end()) == part(singingFrom - 1000, singingFrom));
+        rig.settings.on = true;
+        return rig.play(part(singingFrom, static_cast<int>(voice.size())), 256);
+    };
+    const Signal plain = comingIn(singingFrom - fadingFrom);
+    for (const int restBlock : {7, 256}) EXPECT_TRUE(comingIn(restBlock) == plain) << restBlock;
+}
+
 } // namespace
 } // namespace tarnovela::test

@@ -119,18 +119,37 @@ void DoubleDsp::process(juce::AudioBuffer<float>& buffer) noexcept {
 
     inputMeter.update(buffer, block.numChannels);
     onRamp.target = oneIf(settings.on);
-    for (int i = 0; i < block.numSamples; ++i) {
-        // The ring fills while idle too, so that the copies have something to sing the moment they come in.
-        listen(finiteMonoOf(block.frame(i)));
-        const bool controlsDue = clock.tick();
-        if (idle && !settings.on) continue;
+    if (idle && !settings.on) {
+        listenWhileIdle(block);
+        outputMeter.take(inputMeter.lastReading); // The input passes untouched.
+    } else {
+        for (int i = 0; i < block.numSamples; ++i) {
+            listen(finiteMonoOf(block.frame(i)));
+            const bool controlsDue = clock.tick();
+            if (idle && !settings.on) continue;
 
-        if (controlsDue) updateVoices();
-        addCopies(block, i);
-        idle = onRamp.restsAtZero();
+            if (controlsDue) updateVoices();
+            addCopies(block, i);
+            idle = onRamp.restsAtZero();
+        }
+        outputMeter.update(buffer, block.numChannels);
     }
-    outputMeter.update(buffer, block.numChannels);
     publish();
+}
+
+/// The ring fills while idle too, so that the copies have something to sing the moment they come in. The filter and
+/// the ducker are worked on as copies, which the compiler can keep in registers.
+void DoubleDsp::listenWhileIdle(const Block& block) noexcept {
+    SvfSection filter = highPass;
+    TransientDucker listener = ducker;
+    for (int i = 0; i < block.numSamples; ++i) {
+        const double filtered = filter.highPass(finiteMonoOf(block.frame(i)));
+        ring.push(static_cast<float>(filtered));
+        listener.listen(std::abs(filtered));
+        clock.tick();
+    }
+    highPass = filter;
+    ducker = listener;
 }
 
 void DoubleDsp::listen(double mono) noexcept {

@@ -50,6 +50,7 @@ private:
     };
 
     void listen(double mono) noexcept;
+    void listenWhileIdle(const Block& block) noexcept;
     void updateVoices() noexcept;
 
     void addCopies(const Block& block, int i) noexcept;
