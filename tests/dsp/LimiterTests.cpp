@@ -51,6 +51,33 @@ TEST(Limiter, PassesWhatStaysBelowTheCeilingBitForBitAfterItsLatency) {
     }
 }
 
+/// Switched off, the limiter takes a shorter way to its output and display. With nothing to do, switched on, it takes
+/// the long way to the same place.
+/// A rising line has the peak of every frame at its end, where a frame that ends a sample early or late would show it.
+TEST(Limiter, ShowsTheSameOffAsOnWithNothingToDo) {
+    Signal rising(samplesIn(0.5));
+    for (std::size_t i = 0; i < rising.size(); ++i)
+        rising[i] = 0.5f * static_cast<float>(i) / static_cast<float>(rising.size());
+    for (const auto& [signal, blockSize] : {std::pair{scaled(speech(0.5), -8.0), 7}, {rising, 256}, {rising, 100}}) {
+        Limiter on{{.on = true, .ceilingDb = 0.0f}}, off{{.ceilingDb = 0.0f}};
+        off.editorOpen.store(true);
+        on.editorOpen.store(true);
+        const Audio audio = toAudio(signal, scaled(signal, -3.0));
+        const Audio fromOn = runThrough(on, audio, blockSize), fromOff = runThrough(off, audio, blockSize);
+        for (const int channel : {0, 1}) EXPECT_TRUE(channelOf(fromOn, channel) == channelOf(fromOff, channel));
+
+        ASSERT_EQ(off.history.framesWritten(), 6);
+        for (int frame = 0; frame < 6; ++frame) {
+            EXPECT_EQ(off.history[frame].inputPeak, on.history[frame].inputPeak) << frame;
+            EXPECT_EQ(off.history[frame].outputPeak, on.history[frame].outputPeak) << frame;
+            EXPECT_EQ(off.history[frame].minGain, 1.0f) << frame;
+        }
+        EXPECT_EQ(off.samplePeak.take(), on.samplePeak.take());
+        EXPECT_EQ(off.minGain.take(), on.minGain.take());
+        EXPECT_EQ(off.truePeak.take(), on.truePeak.take());
+    }
+}
+
 TEST(Limiter, LetsNoSampleAboveTheCeilingWhateverComesIn) {
     using Limits = std::numeric_limits<float>;
     const Signal broken{Limits::quiet_NaN(), Limits::infinity(), -Limits::max(), 9e5f, -9e5f};

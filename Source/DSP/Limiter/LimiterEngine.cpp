@@ -18,6 +18,10 @@ float clippedMix(float dry, float limited, float on, float ceiling) noexcept {
     return on < 1.0f ? std::clamp(crossfade(dry, clipped, on), -ceiling, ceiling) : clipped;
 }
 
+/// The display values are never NaN, since the input is screened, so the order in which they are compared is free.
+float largestOf(const float* values, int count) noexcept { return *std::max_element(values, values + count); }
+float smallestOf(const float* values, int count) noexcept { return *std::min_element(values, values + count); }
+
 } // namespace
 
 /// A short run of frames, taken a stage at a time, so that the detector can work on several at once.
@@ -110,6 +114,7 @@ void LimiterEngine::applySettings() noexcept {
 LimiterFrame LimiterEngine::limitRun(const Block& block) noexcept {
     Run run;
     const int count = block.numSamples;
+    const bool resting = !applied.on && restsAtZero(onRamp);
     for (int i = 0; i < count; ++i) {
         run.boosts[i] = inputGain.getNextValue();
         run.ceilings[i] = ceilingGain.getNextValue();
@@ -123,7 +128,7 @@ LimiterFrame LimiterEngine::limitRun(const Block& block) noexcept {
     }
     peaks.measure({run.boosted[0].data(), run.boosted[1].data()}, block.numChannels, run.peaks.data(), count);
     computeGains(run, count);
-    return writeOutput(run, block);
+    return resting ? writeDelayedInput(run, block) : writeOutput(run, block);
 }
 
 void LimiterEngine::computeGains(Run& run, int count) noexcept {
@@ -155,6 +160,29 @@ LimiterFrame LimiterEngine::writeOutput(const Run& run, const Block& block) noex
         history.addSample({frame.inputPeak, frame.outputPeak, active ? gain : 1.0f});
         extremes.include(frame);
     }
+    return extremes;
+}
+
+/// Switched off, the output is the input as late as the detector, and nothing of the gain reaches it: as
+/// `writeOutput` while inactive throughout, a channel and then a display value at a time.
+LimiterFrame LimiterEngine::writeDelayedInput(const Run& run, const Block& block) noexcept {
+    const int latency = latencySamples.load();
+    const int count = block.numSamples;
+    for (int i = 0; i < count; ++i) inputGainDelay.push(run.boosts[i]);
+
+    Run::Samples outputPeaks{};
+    for (int channel = 0; channel < block.numChannels; ++channel) {
+        DelayLine& line = dryDelays[channel];
+        for (int i = 0; i < count; ++i) {
+            const float output = line.delayed(run.dry[channel][i], latency);
+            block.at(channel, i) = output;
+            outputPeaks[i] = std::max(outputPeaks[i], std::abs(output));
+        }
+    }
+    history.addInactive(run.peaks.data(), outputPeaks.data(), count);
+    LimiterFrame extremes;
+    extremes.include({largestOf(run.peaks.data(), count), largestOf(outputPeaks.data(), count),
+                      smallestOf(run.gains.data(), count)});
     return extremes;
 }
 

@@ -41,6 +41,7 @@ private:
     LimiterFrame limitRun(const Block& run) noexcept;
     void computeGains(Run& run, int count) noexcept;
     LimiterFrame writeOutput(const Run& run, const Block& block) noexcept;
+    LimiterFrame writeDelayedInput(const Run& run, const Block& block) noexcept;
     void measureTruePeak(const Block& block) noexcept;
 
     LimiterSettings applied;

@@ -39,12 +39,22 @@ public:
 
     void addSample(const LimiterFrame& sample) noexcept {
         current.include(sample);
-        if (++samplesInFrame < frameLength) return;
+        if (++samplesInFrame >= frameLength) completeFrame();
+    }
 
-        const int number = framesWritten();
-        slots[number % capacity].store(current);
-        written.store(number + 1, std::memory_order_release);
-        startFrame();
+    /// As `addSample` for each of `count` samples at which the limiter did nothing. Neither list holds a NaN.
+    void addInactive(const float* inputPeaks, const float* outputPeaks, int count) noexcept {
+        for (int start = 0; start < count;) {
+            const int length = std::clamp(frameLength - samplesInFrame, 1, count - start);
+            current.inputPeak =
+                std::max(current.inputPeak, *std::max_element(inputPeaks + start, inputPeaks + start + length));
+            current.outputPeak =
+                std::max(current.outputPeak, *std::max_element(outputPeaks + start, outputPeaks + start + length));
+            current.minGain = std::min(current.minGain, 1.0f);
+            start += length;
+            samplesInFrame += length;
+            if (samplesInFrame >= frameLength) completeFrame();
+        }
     }
 
 private:
@@ -61,6 +71,13 @@ private:
 
         Published<float> inputPeak, outputPeak, minGain;
     };
+
+    void completeFrame() noexcept {
+        const int number = framesWritten();
+        slots[number % capacity].store(current);
+        written.store(number + 1, std::memory_order_release);
+        startFrame();
+    }
 
     void startFrame() noexcept {
         current = {};
