@@ -18,10 +18,6 @@ float clippedMix(float dry, float limited, float on, float ceiling) noexcept {
     return on < 1.0f ? std::clamp(crossfade(dry, clipped, on), -ceiling, ceiling) : clipped;
 }
 
-/// The display values are never NaN, since the input is screened, so the order in which they are compared is free.
-float largestOf(const float* values, int count) noexcept { return *std::max_element(values, values + count); }
-float smallestOf(const float* values, int count) noexcept { return *std::min_element(values, values + count); }
-
 } // namespace
 
 /// A short run of frames, taken a stage at a time, so that the detector can work on several at once.
@@ -198,7 +194,7 @@ void LimiterEngine::measureTruePeak(const Block& block) noexcept {
         for (int channel = 0; channel < run.numChannels; ++channel)
             outputTruePeaks.raise(&run.at(channel, 0), runPeaks.data(), run.numSamples, channel,
                                   TruePeakMeter::Samples::ignored);
-        peak = std::max(peak, *std::max_element(runPeaks.begin(), runPeaks.begin() + run.numSamples));
+        peak = std::max(peak, largestOf(runPeaks.data(), run.numSamples));
     });
     truePeak.offer(peak);
 }

@@ -1,9 +1,30 @@
 #pragma once
 
+#include "DSP/Lanes.h"
 #include "DSP/Math.h"
 #include "DSP/Published.h"
 
 namespace tarnovela::dsp {
+
+/// Over a run of display values, a vector at a time. A NaN never gets here, since the limiter screens its input, so
+/// the order in which they are compared makes no difference.
+template <typename Pick> float pickedOf(const float* values, int count, Pick pick) noexcept {
+    Float4 lanes(values[0]);
+    int i = 0;
+    for (; i + floatLanes <= count; i += floatLanes) lanes = pick(lanes, load4(values + i));
+    float picked = values[0];
+    for (const float lane : lanesOf(lanes)) picked = pick(picked, lane);
+    for (; i < count; ++i) picked = pick(picked, values[i]);
+    return picked;
+}
+
+inline float largestOf(const float* values, int count) noexcept {
+    return pickedOf(values, count, [](auto a, auto b) { return xsimd::max(a, b); });
+}
+
+inline float smallestOf(const float* values, int count) noexcept {
+    return pickedOf(values, count, [](auto a, auto b) { return xsimd::min(a, b); });
+}
 
 /// One stretch of the limiter's display. All three are linear.
 struct LimiterFrame {
@@ -46,10 +67,8 @@ public:
     void addInactive(const float* inputPeaks, const float* outputPeaks, int count) noexcept {
         for (int start = 0; start < count;) {
             const int length = std::clamp(frameLength - samplesInFrame, 1, count - start);
-            current.inputPeak =
-                std::max(current.inputPeak, *std::max_element(inputPeaks + start, inputPeaks + start + length));
-            current.outputPeak =
-                std::max(current.outputPeak, *std::max_element(outputPeaks + start, outputPeaks + start + length));
+            current.inputPeak = std::max(current.inputPeak, largestOf(inputPeaks + start, length));
+            current.outputPeak = std::max(current.outputPeak, largestOf(outputPeaks + start, length));
             current.minGain = std::min(current.minGain, 1.0f);
             start += length;
             samplesInFrame += length;
