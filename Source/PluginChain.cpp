@@ -31,6 +31,11 @@ int latencyIfOn(const ModuleSwitch& moduleSwitch, const Published<int>& latencyS
 template <typename Engine, typename... Extra>
 void runSwitched(Engine& engine, ModuleSwitch& moduleSwitch, juce::AudioBuffer<float>& buffer,
                  Extra... extra) noexcept {
+    if (moduleSwitch.canWorkAside(buffer)) {
+        juce::AudioBuffer<float> copy = moduleSwitch.copyAside(buffer);
+        engine.process(copy, extra...);
+        return moduleSwitch.applyAside(buffer, isActive(engine));
+    }
     moduleSwitch.captureDry(buffer);
     engine.process(buffer, extra...);
     moduleSwitch.apply(buffer, isActive(engine));

@@ -35,26 +35,48 @@ void ModuleSwitch::apply(juce::AudioBuffer<float>& buffer, bool active) noexcept
     if (counter == 0 && active != state) counter = -rampLength;
 
     if (counter != 0) {
-        fade(buffer);
+        fade(buffer, buffer, dryCopy);
     } else if (!state) {
         for (int channel = 0; channel < channelsSharedWith(buffer); ++channel)
             buffer.copyFrom(channel, 0, dryCopy, channel, 0, buffer.getNumSamples());
     }
 }
 
+bool ModuleSwitch::canWorkAside(const juce::AudioBuffer<float>& buffer) const noexcept {
+    const int samples = buffer.getNumSamples();
+    return counter == 0 && !state && samples > 0 && samples <= dryCopy.getNumSamples() && buffer.getNumChannels() > 0 &&
+           buffer.getNumChannels() <= dryCopy.getNumChannels();
+}
+
+juce::AudioBuffer<float> ModuleSwitch::copyAside(const juce::AudioBuffer<float>& buffer) noexcept {
+    captureDry(buffer);
+    return {dryCopy.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples()};
+}
+
+/// The block is still the stage's input, which is what is heard unless a crossfade begins.
+void ModuleSwitch::applyAside(juce::AudioBuffer<float>& buffer, bool active) noexcept {
+    armed = false;
+    if (active == state) return;
+
+    counter = -rampLength;
+    fade(buffer, dryCopy, buffer);
+}
+
 int ModuleSwitch::channelsSharedWith(const juce::AudioBuffer<float>& buffer) const noexcept {
     return std::min(dryCopy.getNumChannels(), buffer.getNumChannels());
 }
 
-void ModuleSwitch::fade(juce::AudioBuffer<float>& buffer) noexcept {
+void ModuleSwitch::fade(juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& processed,
+                        const juce::AudioBuffer<float>& dry) noexcept {
     const int channels = channelsSharedWith(buffer);
-    float* const* processed = buffer.getArrayOfWritePointers();
-    const float* const* dry = dryCopy.getArrayOfReadPointers();
+    float* const* output = buffer.getArrayOfWritePointers();
+    const float* const* processedSamples = processed.getArrayOfReadPointers();
+    const float* const* drySamples = dry.getArrayOfReadPointers();
 
     for (int i = 0; i < buffer.getNumSamples(); ++i) {
         const float gain = nextFadeGain();
         for (int channel = 0; channel < channels; ++channel)
-            processed[channel][i] = gain * (state ? processed[channel][i] : dry[channel][i]);
+            output[channel][i] = gain * (state ? processedSamples[channel][i] : drySamples[channel][i]);
     }
 }
 

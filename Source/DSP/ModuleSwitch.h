@@ -19,9 +19,20 @@ public:
     /// True while the stage's output is the one that is heard.
     bool isOn() const noexcept { return state; }
 
+    /// While the stage is off and no crossfade runs, its output is not heard, and it can work on a copy of the block
+    /// instead: the block then stays as it came, and need not be copied back. False where the copy cannot hold it.
+    bool canWorkAside(const juce::AudioBuffer<float>& buffer) const noexcept;
+
+    /// In place of `captureDry`: the copy for the stage to work on.
+    juce::AudioBuffer<float> copyAside(const juce::AudioBuffer<float>& buffer) noexcept;
+
+    /// In place of `apply`, once the stage has worked on the copy.
+    void applyAside(juce::AudioBuffer<float>& buffer, bool active) noexcept;
+
 private:
     int channelsSharedWith(const juce::AudioBuffer<float>& buffer) const noexcept;
-    void fade(juce::AudioBuffer<float>& buffer) noexcept;
+    void fade(juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& processed,
+              const juce::AudioBuffer<float>& dry) noexcept;
     float nextFadeGain() noexcept;
 
     juce::AudioBuffer<float> dryCopy;
