@@ -1,5 +1,6 @@
 #include "DSP/Limiter/LimiterEngine.h"
 
+#include <span>
 #include <utility>
 
 namespace tarnovela::dsp {
@@ -16,6 +17,26 @@ float screened(float sample) noexcept { return std::abs(sample) <= 1e6f ? sample
 float clippedMix(float dry, float limited, float on, float ceiling) noexcept {
     const float clipped = std::clamp(limited, -ceiling, ceiling);
     return on < 1.0f ? std::clamp(crossfade(dry, clipped, on), -ceiling, ceiling) : clipped;
+}
+
+/// As `count` calls of `DelayLine::delayed`. A run no longer than the delay takes out only what was there before it,
+/// and so can take it all out first, and put the run in after, as two copies.
+void delayRun(DelayLine& line, const float* input, float* output, int count, int delaySamples) noexcept {
+    if (count > delaySamples) {
+        for (int i = 0; i < count; ++i) output[i] = line.delayed(input[i], delaySamples);
+        return;
+    }
+    const auto ring = std::span{line.storage};
+    const auto piecesAt = [&](int start) {
+        const int beforeWrap = std::min(count, static_cast<int>(ring.size()) - start);
+        return std::pair{ring.subspan(start, beforeWrap), ring.first(count - beforeWrap)};
+    };
+    const auto [oldest, oldestWrapped] = piecesAt((line.writeIndex - delaySamples) & line.mask);
+    std::copy(oldestWrapped.begin(), oldestWrapped.end(), std::copy(oldest.begin(), oldest.end(), output));
+    const auto [newest, newestWrapped] = piecesAt(line.writeIndex);
+    std::copy_n(input + newest.size(), newestWrapped.size(), newestWrapped.begin());
+    std::copy_n(input, newest.size(), newest.begin());
+    line.writeIndex = (line.writeIndex + count) & line.mask;
 }
 
 } // namespace
@@ -168,12 +189,9 @@ LimiterFrame LimiterEngine::writeDelayedInput(const Run& run, const Block& block
 
     Run::Samples outputPeaks{};
     for (int channel = 0; channel < block.numChannels; ++channel) {
-        DelayLine& line = dryDelays[channel];
-        for (int i = 0; i < count; ++i) {
-            const float output = line.delayed(run.dry[channel][i], latency);
-            block.at(channel, i) = output;
-            outputPeaks[i] = std::max(outputPeaks[i], std::abs(output));
-        }
+        float* const output = &block.at(channel, 0);
+        delayRun(dryDelays[channel], run.dry[channel].data(), output, count, latency);
+        for (int i = 0; i < count; ++i) outputPeaks[i] = std::max(outputPeaks[i], std::abs(output[i]));
     }
     history.addInactive(run.peaks.data(), outputPeaks.data(), count);
     LimiterFrame extremes;
