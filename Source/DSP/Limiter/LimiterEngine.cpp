@@ -158,25 +158,28 @@ void LimiterEngine::computeGains(Run& run, int count) noexcept {
     for (int i = 0; i < count; ++i) run.gains[i] = release.next(attack.smoothed(run.wantedGains[i]));
 }
 
+/// A stage at a time over the run: the delays, then each channel's output, then the display.
 LimiterFrame LimiterEngine::writeOutput(const Run& run, const Block& block) noexcept {
     const int latency = latencySamples.load();
-    LimiterFrame extremes;
-    for (int i = 0; i < block.numSamples; ++i) {
-        const float on = run.fades[i], gain = run.gains[i], ceiling = run.ceilings[i];
-        const bool active = applied.on || on > 0.0f;
-        const float delayedBoost = inputGainDelay.delayed(run.boosts[i], latency);
+    const int count = block.numSamples;
+    Run::Samples delayedBoosts, shownGains, outputPeaks{};
+    delayRun(inputGainDelay, run.boosts.data(), delayedBoosts.data(), count, latency);
+    for (int i = 0; i < count; ++i) shownGains[i] = applied.on || run.fades[i] > 0.0f ? run.gains[i] : 1.0f;
 
-        float outputPeak = 0.0f;
-        for (int channel = 0; channel < block.numChannels; ++channel) {
-            const float dry = dryDelays[channel].delayed(run.dry[channel][i], latency);
-            const float output = active ? clippedMix(dry, delayedBoost * dry * gain, on, ceiling) : dry;
-            block.at(channel, i) = output;
-            outputPeak = std::max(outputPeak, std::abs(output));
+    for (int channel = 0; channel < block.numChannels; ++channel) {
+        float* const output = &block.at(channel, 0);
+        delayRun(dryDelays[channel], run.dry[channel].data(), output, count, latency);
+        for (int i = 0; i < count; ++i) {
+            const float on = run.fades[i], dry = output[i];
+            const bool active = applied.on || on > 0.0f;
+            output[i] = active ? clippedMix(dry, delayedBoosts[i] * dry * run.gains[i], on, run.ceilings[i]) : dry;
+            outputPeaks[i] = std::max(outputPeaks[i], std::abs(output[i]));
         }
-        const LimiterFrame frame{run.peaks[i], outputPeak, gain};
-        history.addSample({frame.inputPeak, frame.outputPeak, active ? gain : 1.0f});
-        extremes.include(frame);
     }
+    history.addRun(run.peaks.data(), outputPeaks.data(), shownGains.data(), count);
+    LimiterFrame extremes;
+    extremes.include({largestOf(run.peaks.data(), count), largestOf(outputPeaks.data(), count),
+                      smallestOf(run.gains.data(), count)});
     return extremes;
 }
 
@@ -193,7 +196,7 @@ LimiterFrame LimiterEngine::writeDelayedInput(const Run& run, const Block& block
         delayRun(dryDelays[channel], run.dry[channel].data(), output, count, latency);
         for (int i = 0; i < count; ++i) outputPeaks[i] = std::max(outputPeaks[i], std::abs(output[i]));
     }
-    history.addInactive(run.peaks.data(), outputPeaks.data(), count);
+    history.addRun(run.peaks.data(), outputPeaks.data(), nullptr, count);
     LimiterFrame extremes;
     extremes.include({largestOf(run.peaks.data(), count), largestOf(outputPeaks.data(), count),
                       smallestOf(run.gains.data(), count)});

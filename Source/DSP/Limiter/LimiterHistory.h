@@ -63,13 +63,14 @@ public:
         if (++samplesInFrame >= frameLength) completeFrame();
     }
 
-    /// As `addSample` for each of `count` samples at which the limiter did nothing. Neither list holds a NaN.
-    void addInactive(const float* inputPeaks, const float* outputPeaks, int count) noexcept {
+    /// As `addSample` for each of `count` samples. Without `minGains`, the limiter did nothing at any of them. No list
+    /// holds a NaN.
+    void addRun(const float* inputPeaks, const float* outputPeaks, const float* minGains, int count) noexcept {
         for (int start = 0; start < count;) {
             const int length = std::clamp(frameLength - samplesInFrame, 1, count - start);
             current.inputPeak = std::max(current.inputPeak, largestOf(inputPeaks + start, length));
             current.outputPeak = std::max(current.outputPeak, largestOf(outputPeaks + start, length));
-            current.minGain = std::min(current.minGain, 1.0f);
+            current.minGain = std::min(current.minGain, minGains ? smallestOf(minGains + start, length) : 1.0f);
             start += length;
             samplesInFrame += length;
             if (samplesInFrame >= frameLength) completeFrame();
