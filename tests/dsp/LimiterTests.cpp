@@ -78,6 +78,36 @@ TEST(Limiter, ShowsTheSameOffAsOnWithNothingToDo) {
     }
 }
 
+/// Runs of any length, and frames of the display that end within them, while it limits hard and is switched on and off.
+TEST(Limiter, SoundsAndShowsTheSameForAnyBlockSize) {
+    for (const double rate : {8000.0, 48000.0}) {
+        const Signal voice = speech(1.2, rate);
+        const auto play = [&](int blockSize) {
+            Limiter limiter{{.inputDb = 12.0f, .releaseMs = 30.0f}, rate};
+            limiter.editorOpen.store(true);
+            Signal output;
+            for (int part = 0; part < 4; ++part) {
+                limiter.settings.on = part % 2 == 1;
+                const auto from = voice.begin() + part * std::ssize(voice) / 4;
+                output = joined({output, runThrough(limiter, Signal(from, from + std::ssize(voice) / 4), blockSize)});
+            }
+            std::vector<float> shown;
+            for (int frame = 0; frame < limiter.history.framesWritten(); ++frame)
+                shown.insert(shown.end(), {limiter.history[frame].inputPeak, limiter.history[frame].outputPeak,
+                                           limiter.history[frame].minGain});
+            shown.insert(shown.end(), {limiter.minGain.take(), limiter.samplePeak.take(), limiter.truePeak.take()});
+            return std::pair{output, shown};
+        };
+        const auto [output, shown] = play(512);
+        EXPECT_LT(shown[shown.size() - 3], 0.5f) << "it limits";
+        for (const int blockSize : {7, 64, 100}) {
+            const auto [otherOutput, otherShown] = play(blockSize);
+            EXPECT_TRUE(otherOutput == output) << rate << " Hz in blocks of " << blockSize;
+            EXPECT_TRUE(otherShown == shown) << rate << " Hz in blocks of " << blockSize;
+        }
+    }
+}
+
 TEST(Limiter, LetsNoSampleAboveTheCeilingWhateverComesIn) {
     using Limits = std::numeric_limits<float>;
     const Signal broken{Limits::quiet_NaN(), Limits::infinity(), -Limits::max(), 9e5f, -9e5f};
