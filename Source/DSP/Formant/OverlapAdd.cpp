@@ -2,6 +2,8 @@
 
 #include "DSP/Formant/Spectrum.h"
 
+#include <limits>
+
 namespace tarnovela::dsp {
 namespace {
 
@@ -27,14 +29,12 @@ std::pair<Float4, Float4> loadBins(const float* pairs) noexcept {
     return {xsimd::zip_lo(mixedLow, mixedHigh), xsimd::zip_hi(mixedLow, mixedHigh)};
 }
 
-/// A value minus itself is 0 unless it is infinite or not a number.
+/// No magnitude beyond the largest float is finite, and a NaN compares with nothing.
 bool allFinite(std::span<const float> values) noexcept {
     const auto whole = values.size() / floatLanes * floatLanes;
-    auto finite = Float4(0.0f) == Float4(0.0f);
-    for (std::size_t i = 0; i < whole; i += floatLanes) {
-        const Float4 x = load4(&values[i]);
-        finite = finite && (x - x) == Float4(0.0f);
-    }
+    const Float4 largest(std::numeric_limits<float>::max());
+    auto finite = Float4(0.0f) <= largest;
+    for (std::size_t i = 0; i < whole; i += floatLanes) finite = finite && xsimd::abs(load4(&values[i])) <= largest;
     return xsimd::all(finite) &&
            std::all_of(values.begin() + whole, values.end(), [](float x) { return std::isfinite(x); });
 }
