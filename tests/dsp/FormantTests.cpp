@@ -75,29 +75,35 @@ TEST(Formant, SwitchesAndGlidesWithoutAClickAndComesToRest) {
 }
 
 /// Resting switched off, the stage delays its input without cutting frames, and must then sound as if it had cut them
-/// all along. Given all of its rest in one block, the stage has no time to rest, and so sounds as it did before it
-/// could.
+/// all along, its controls having glided meanwhile. Given all of its rest in a block that begins before it could rest,
+/// the stage has no time to rest, and so sounds as it did before it could.
 TEST(Formant, SoundsAsItAlwaysDidRightAfterBeingSwitchedOn) {
     const Signal left = speech(0.4), right = noise(-20, 0.4);
-    const auto part = [](const Signal& signal, int from, int to) {
-        return Signal(signal.begin() + from, signal.begin() + std::min<std::size_t>(to, signal.size()));
+    const auto part = [&](int from, int to) {
+        const auto end = static_cast<int>(left.size());
+        return toAudio(Signal(left.begin() + from, left.begin() + std::min(to, end)),
+                       Signal(right.begin() + from, right.begin() + std::min(to, end)));
     };
-    const FormantSettings off{.shiftSemitones = 5}, shifted{.on = true, .shiftSemitones = 5, .mix = 0.8f};
+    constexpr int moved = 1000; // Too soon to rest, as the frame is 1024 samples long.
+    const FormantSettings off{.shiftSemitones = 5}, movedOff{.shiftSemitones = -3, .mix = 0.5f},
+        shifted{.on = true, .shiftSemitones = -3, .mix = 0.8f};
 
     for (const int offSamples : {3000, 3001, 3100, 3327}) {
-        const Audio offPart = toAudio(part(left, 0, offSamples), part(right, 0, offSamples));
-        const Audio onPart = toAudio(part(left, offSamples, 1 << 30), part(right, offSamples, 1 << 30));
         for (const int blockSize : {100, 256}) {
             SCOPED_TRACE(testing::Message() << "off for " << offSamples << ", blocks of " << blockSize);
             Formant resting{off}, plain{off};
             plain.prepare(testRate, offSamples, 2);
-            const Audio restingOff = runThrough(resting, offPart, blockSize);
-            const Audio plainOff = runThrough(plain, offPart, offSamples);
+            const Audio restingOff = runThrough(resting, part(0, moved), blockSize);
+            const Audio plainOff = runThrough(plain, part(0, moved), moved);
+            resting.requested = plain.requested = movedOff;
+            const Audio restingMoved = runThrough(resting, part(moved, offSamples), blockSize);
+            const Audio plainMoved = runThrough(plain, part(moved, offSamples), offSamples);
             EXPECT_TRUE(channelOf(restingOff, 0) == channelOf(plainOff, 0));
+            EXPECT_TRUE(channelOf(restingMoved, 0) == channelOf(plainMoved, 0));
 
             resting.requested = plain.requested = shifted;
-            const Audio restingOn = runThrough(resting, onPart, blockSize);
-            const Audio plainOn = runThrough(plain, onPart, blockSize);
+            const Audio restingOn = runThrough(resting, part(offSamples, 1 << 30), blockSize);
+            const Audio plainOn = runThrough(plain, part(offSamples, 1 << 30), blockSize);
             EXPECT_TRUE(resting.active.load());
             EXPECT_EQ(resting.latency.load(), 1024);
             for (const int channel : {0, 1})
