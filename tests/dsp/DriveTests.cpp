@@ -79,6 +79,40 @@ TEST(Drive, OversamplesExactlyAsTheFrameworkDoes) {
     }
 }
 
+/// Both channels at once through the band's edges and the DC blocker, against the framework's filters one by one.
+TEST(Drive, FiltersChannelsInLanesExactlyAsTheFrameworkDoes) {
+    const std::array<Signal, 2> inputs{speech(0.1), noise(-6.0, 0.1)};
+    const std::array<float, 2> cutoffsHz{120.0f, 9500.0f};
+    constexpr float dcBlockerHz = 20.0f;
+
+    juce::dsp::FirstOrderTPTFilter<float> theirHighPass, theirLowPass;
+    theirHighPass.setType(juce::dsp::FirstOrderTPTFilterType::highpass);
+    for (auto* filter : {&theirHighPass, &theirLowPass}) filter->prepare({testRate, 1, 2});
+    theirHighPass.setCutoffFrequency(cutoffsHz[0]);
+    theirLowPass.setCutoffFrequency(cutoffsHz[1]);
+    std::array<juce::dsp::IIR::Filter<float>, 2> theirBlockers;
+    for (auto& blocker : theirBlockers)
+        blocker.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass(testRate, dcBlockerHz);
+
+    dsp::TptLowPass ourHighPass, ourLowPass;
+    ourHighPass.setCutoff(cutoffsHz[0], testRate);
+    ourLowPass.setCutoff(cutoffsHz[1], testRate);
+    dsp::DcBlocker ourBlocker;
+    ourBlocker.prepare(testRate, dcBlockerHz);
+
+    for (std::size_t i = 0; i < inputs[0].size(); ++i) {
+        const dsp::Float4 x{inputs[0][i], inputs[1][i], 0.0f, 0.0f};
+        const auto band = dsp::lanesOf(ourLowPass.process(x - ourHighPass.process(x)));
+        const auto blocked = dsp::lanesOf(ourBlocker.process(x));
+        for (int channel = 0; channel < 2; ++channel) {
+            const float input = inputs[channel][i];
+            ASSERT_EQ(band[channel], theirLowPass.processSample(channel, theirHighPass.processSample(channel, input)))
+                << "channel " << channel << ", sample " << i;
+            ASSERT_EQ(blocked[channel], theirBlockers[channel].processSample(input));
+        }
+    }
+}
+
 TEST(Drive, CurveOnFourSamplesFollowsTheCurveOnOne) {
     for (const float drive : {0.0f, 0.3f, 0.7f, 1.0f}) {
         const auto curve = dsp::CrispyCurve::at(drive);

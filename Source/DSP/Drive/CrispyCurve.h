@@ -28,10 +28,23 @@ struct CrispyCurve {
 
     /// The same, on four samples at once.
     Float4 operator()(Float4 x) const noexcept {
-        const Float4 lowest = -1.0f, highest = 1.0f, exponent = power;
-        const Float4 shaped = xsimd::clip(xsimd::tanh(x) + bias, lowest, highest);
-        // The base lies in 0..1 and the exponent above 1, which spares the general power its special cases.
-        const Float4 magnitude = 1.0f - xsimd::exp(exponent * xsimd::log(1.0f - xsimd::abs(shaped)));
+        const Float4 s = shaped(x);
+        return finished(s, exponentOf(s));
+    }
+
+    // The vector form in three steps, for a run of samples to take each step in turn: the steps of one sample wait
+    // for one another, and those of its neighbours do not.
+
+    Float4 shaped(Float4 x) const noexcept {
+        const Float4 lowest = -1.0f, highest = 1.0f;
+        return xsimd::clip(xsimd::tanh(x) + bias, lowest, highest);
+    }
+
+    /// The base lies in 0..1 and the exponent above 1, which spares the general power its special cases.
+    Float4 exponentOf(Float4 shaped) const noexcept { return power * xsimd::log(1.0f - xsimd::abs(shaped)); }
+
+    Float4 finished(Float4 shaped, Float4 exponent) const noexcept {
+        const Float4 magnitude = 1.0f - xsimd::exp(exponent);
         return xsimd::select(shaped > 0.0f, magnitude, -magnitude) - offset;
     }
 

@@ -1,5 +1,7 @@
 #include "DSP/Drive/DriveBand.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,11 +20,21 @@ float upperEdgeOf(float tone, double sampleRate) noexcept {
 
 } // namespace
 
-void DriveBand::prepare(double rate, int numChannels) {
+void DcBlocker::prepare(double sampleRate, float frequencyHz) {
+    const auto design = juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass(sampleRate, frequencyHz);
+    const float* const c = design->getRawCoefficients();
+    b0 = c[0];
+    b1 = c[1];
+    a1 = c[2];
+}
+
+void TptLowPass::setCutoff(float frequencyHz, double sampleRate) noexcept {
+    const auto g = static_cast<float>(std::tan(pi * static_cast<double>(frequencyHz) / sampleRate));
+    gain = g / (1.0f + g);
+}
+
+void DriveBand::prepare(double rate) {
     sampleRate = rate;
-    highPass.setType(juce::dsp::FirstOrderTPTFilterType::highpass);
-    lowPass.setType(juce::dsp::FirstOrderTPTFilterType::lowpass);
-    for (auto* filter : {&highPass, &lowPass}) filter->prepare({rate, 1, static_cast<juce::uint32>(numChannels)});
     for (auto* edge : {&lowerEdgeHz, &upperEdgeHz}) edge->reset(rate, edgeGlideSeconds);
 }
 
@@ -43,8 +55,8 @@ void DriveBand::advance() noexcept {
     const float lowerHz = lowerEdgeHz.getNextValue();
     const float upperHz = upperEdgeHz.getNextValue();
     if (tuningClock.tick()) {
-        highPass.setCutoffFrequency(lowerHz);
-        lowPass.setCutoffFrequency(upperHz);
+        highPass.setCutoff(lowerHz, sampleRate);
+        lowPass.setCutoff(upperHz, sampleRate);
     }
 }
 

@@ -11,6 +11,8 @@ constexpr float fullyWetAmount = 0.05f;
 constexpr int bandLane(int channel) noexcept { return channel; }
 constexpr int dryLane(int channel) noexcept { return maxChannels + channel; }
 
+constexpr int factor = FourLaneOversampler::factor;
+
 DriveSettings sanitise(const DriveSettings& requested) noexcept {
     constexpr DriveSettings defaults;
     return {.on = requested.on,
@@ -34,9 +36,8 @@ void DriveEngine::prepare(double rate, int maxBlockSize, int numChannels) {
     chunkSize = std::max(1, maxBlockSize);
     channelCount = usableChannelCount(numChannels);
     prepareOversampler();
-    band.prepare(sampleRate, channelCount);
-    for (auto& blocker : dcBlockers)
-        blocker.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass(sampleRate, dcBlockerHz);
+    band.prepare(sampleRate);
+    dcBlocker.prepare(sampleRate, dcBlockerHz);
     for (auto& line : alignmentDelays) line.prepare(latencySamples.load() + 1);
     alignedDry.setSize(channelCount, chunkSize);
     controls.assign(chunkSize, {});
@@ -67,7 +68,7 @@ void DriveEngine::reset() noexcept {
 void DriveEngine::resetFilters() noexcept {
     oversampler.reset();
     band.reset(applied.tone);
-    for (auto& blocker : dcBlockers) blocker.reset();
+    dcBlocker.reset();
     amount.setCurrentAndTargetValue(applied.amount);
     mix.setCurrentAndTargetValue(applied.mix);
 }
@@ -134,57 +135,66 @@ void DriveEngine::computeControls(int numSamples) noexcept {
 }
 
 void DriveEngine::splitBand(const Block& chunk) noexcept {
+    const bool isStereo = chunk.numChannels > 1;
     for (int i = 0; i < chunk.numSamples; ++i) {
         band.advance();
-        std::array<float, floatLanes> lanes{};
-        for (int channel = 0; channel < chunk.numChannels; ++channel) {
-            const float x = chunk.at(channel, i);
-            lanes[dryLane(channel)] = x;
-            lanes[bandLane(channel)] = band.process(x, channel);
-        }
-        bandAndInput[i] = load4(lanes.data());
+        const Float4 input{chunk.at(0, i), isStereo ? chunk.at(1, i) : 0.0f, 0.0f, 0.0f};
+        // The band's lanes, then the input's.
+        bandAndInput[i] = Float4{_mm_movelh_ps(band.process(input), input)};
     }
 }
 
-/// Each sample's four fast samples are turned on their side, so that the curve works on four of them at once.
 void DriveEngine::saturate(int numChannels, int numSamples) noexcept {
-    constexpr int factor = FourLaneOversampler::factor;
     const std::span<Float4> fast = oversampler.up({bandAndInput.data(), static_cast<std::size_t>(numSamples)});
-    for (int i = 0; i < numSamples; ++i) {
-        const CrispyCurve& curve = controls[i].shape.curve;
-        Float4* const group = &fast[static_cast<std::size_t>(i) * factor];
-        const auto lanes = transposed(group[0], group[1], group[2], group[3]);
-        const Float4 silent = 0.0f;
-        const Float4 left = curve(lanes[bandLane(0)]);
-        const Float4 right = numChannels > 1 ? curve(lanes[bandLane(1)]) : silent;
-        const auto driven = transposed(left, right, silent, silent);
-        std::copy(driven.begin(), driven.end(), &saturatedFast[static_cast<std::size_t>(i) * factor]);
-    }
+    for (int start = 0; start < numSamples; start += curveRun)
+        saturateRun(fast, numChannels, start, std::min(curveRun, numSamples - start));
     const auto slow = static_cast<std::size_t>(numSamples);
     oversampler.down(0, {saturatedFast.data(), slow * factor}, {saturated.data(), slow});
     oversampler.down(1, fast, {clean.data(), slow});
 }
 
+/// Each sample's four fast samples are turned on their side, so that the curve works on four of them at once. The
+/// run takes the curve's steps one at a time, which lets the long chains of arithmetic of its samples overlap.
+void DriveEngine::saturateRun(std::span<const Float4> fast, int numChannels, int start, int length) noexcept {
+    std::array<std::array<Float4, maxChannels>, curveRun> shaped, exponents;
+    const auto curveAt = [this, start](int i) -> const CrispyCurve& { return controls[start + i].shape.curve; };
+    const auto groupAt = [start](int i) { return static_cast<std::size_t>(start + i) * factor; };
+    for (int i = 0; i < length; ++i) {
+        const Float4* const group = &fast[groupAt(i)];
+        const auto lanes = transposed(group[0], group[1], group[2], group[3]);
+        for (int channel = 0; channel < numChannels; ++channel)
+            shaped[i][channel] = curveAt(i).shaped(lanes[bandLane(channel)]);
+    }
+    for (int i = 0; i < length; ++i)
+        for (int channel = 0; channel < numChannels; ++channel)
+            exponents[i][channel] = curveAt(i).exponentOf(shaped[i][channel]);
+    for (int i = 0; i < length; ++i) {
+        std::array<Float4, maxChannels> driven{};
+        for (int channel = 0; channel < numChannels; ++channel)
+            driven[channel] = curveAt(i).finished(shaped[i][channel], exponents[i][channel]);
+        const Float4 silent = 0.0f;
+        const auto group = transposed(driven[bandLane(0)], driven[bandLane(1)], silent, silent);
+        std::copy(group.begin(), group.end(), &saturatedFast[groupAt(i)]);
+    }
+}
+
 void DriveEngine::mixInto(const Block& chunk, const Block& aligned) noexcept {
     bool sawNonFinite = false;
-    for (int channel = 0; channel < chunk.numChannels; ++channel) {
-        for (int i = 0; i < chunk.numSamples; ++i) {
-            const float driven = nextDriven(channel, i);
-            sawNonFinite |= !std::isfinite(driven);
-
-            chunk.at(channel, i) = fadedIn(aligned.at(channel, i), finiteOr(driven, 0.0f), controls[i].on);
+    for (int i = 0; i < chunk.numSamples; ++i) {
+        const Control& control = controls[i];
+        const auto driven = lanesOf(nextDriven(control, saturated[i], clean[i]));
+        for (int channel = 0; channel < chunk.numChannels; ++channel) {
+            sawNonFinite |= !std::isfinite(driven[channel]);
+            chunk.at(channel, i) = fadedIn(aligned.at(channel, i), finiteOr(driven[channel], 0.0f), control.on);
         }
     }
     if (sawNonFinite) resetFilters();
 }
 
-float DriveEngine::nextDriven(int channel, int index) noexcept {
-    const Control& control = controls[index];
-    const std::array<float, floatLanes> cleanLanes = lanesOf(clean[index]);
-    const float driven = lanesOf(saturated[index])[bandLane(channel)];
-    const float difference = control.shape.compensation * driven - cleanLanes[bandLane(channel)];
-    const float added = dcBlockers[channel].processSample(difference);
-    const float dry = cleanLanes[dryLane(channel)];
+/// Both channels at once, in the band's lanes.
+Float4 DriveEngine::nextDriven(const Control& control, Float4 saturatedBand, Float4 cleanBandAndDry) noexcept {
+    const Float4 added = dcBlocker.process(control.shape.compensation * saturatedBand - cleanBandAndDry);
+    const Float4 dry{_mm_movehl_ps(cleanBandAndDry, cleanBandAndDry)};
     return control.wetGain != 0.0f ? dry + added * control.wetGain : dry;
 }
 

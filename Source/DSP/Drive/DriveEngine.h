@@ -61,8 +61,12 @@ private:
     void computeControls(int numSamples) noexcept;
     void splitBand(const Block& chunk) noexcept;
     void saturate(int numChannels, int numSamples) noexcept;
+    void saturateRun(std::span<const Float4> fast, int numChannels, int start, int length) noexcept;
     void mixInto(const Block& chunk, const Block& aligned) noexcept;
-    float nextDriven(int channel, int index) noexcept;
+    Float4 nextDriven(const Control& control, Float4 saturatedBand, Float4 cleanBandAndDry) noexcept;
+
+    /// Samples that take each step of the curve together: enough to overlap, few enough to stay at hand.
+    static constexpr int curveRun = 16;
 
     DriveSettings applied;
     int chunkSize = 512;
@@ -75,7 +79,7 @@ private:
     /// down the other unharmed, to get the same phase shift.
     FourLaneOversampler oversampler;
     std::vector<Float4> bandAndInput, saturatedFast, saturated, clean;
-    std::array<juce::dsp::IIR::Filter<float>, maxChannels> dcBlockers;
+    DcBlocker dcBlocker;
     std::array<DelayLine, maxChannels> alignmentDelays;
     juce::AudioBuffer<float> alignedDry;
     std::vector<Control> controls;
