@@ -34,24 +34,26 @@ Float4 snappedToZero(Float4 x) noexcept {
 
 } // namespace
 
-void HalfBandAllpasses::design(const StageDesign& stage) {
+template <int EvenCount, int OddCount> void HalfBandAllpasses<EvenCount, OddCount>::design(const StageDesign& stage) {
     const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod(
         stage.transitionWidth, stage.stopbandDb);
-    count = 0;
+    int n = 0;
     for (int i = 0; i < structure.directPath.size(); ++i)
-        alphas[count++] = structure.directPath.getObjectPointer(i)->coefficients[0];
+        alphas[n++] = structure.directPath.getObjectPointer(i)->coefficients[0];
     for (int i = 1; i < structure.delayedPath.size(); ++i)
-        alphas[count++] = structure.delayedPath.getObjectPointer(i)->coefficients[0];
-    assert(count <= longest);
-    evenCount = count - count / 2;
+        alphas[n++] = structure.delayedPath.getObjectPointer(i)->coefficients[0];
+    assert(structure.directPath.size() == EvenCount && n == count);
     reset();
 }
 
-void HalfBandAllpasses::reset() noexcept { states.fill(0.0f); }
-
-void HalfBandAllpasses::snapToZero() noexcept {
-    for (int n = 0; n < count; ++n) states[n] = snappedToZero(states[n]);
+template <int EvenCount, int OddCount> void HalfBandAllpasses<EvenCount, OddCount>::snapToZero() noexcept {
+    for (Float4& state : states) state = snappedToZero(state);
 }
+
+template struct HalfBandAllpasses<4, 3>;
+template struct HalfBandAllpasses<3, 2>;
+template struct HalfBandAllpasses<2, 2>;
+template struct HalfBandAllpasses<3, 3>;
 
 void ThiranDelay::setDelay(float samples) noexcept {
     active = samples > 0.0f;
@@ -88,23 +90,29 @@ void FourLaneOversampler::reset() noexcept {
     }
 }
 
+// Both ways work on copies of their filters, which keeps the states out of memory while the run lasts.
+
 std::span<Float4> FourLaneOversampler::up(std::span<const Float4> input) noexcept {
+    ToHalf half = toHalf;
+    ToFast full = toFast;
     Float4* fast = fastSamples.data();
     for (const Float4 x : input) {
-        const Float4 even = toHalf.even(x), odd = toHalf.odd(x);
-        fast[0] = toFast.even(even);
-        fast[1] = toFast.odd(even);
-        fast[2] = toFast.even(odd);
-        fast[3] = toFast.odd(odd);
+        const Float4 even = half.even(x), odd = half.odd(x);
+        fast[0] = full.even(even);
+        fast[1] = full.odd(even);
+        fast[2] = full.even(odd);
+        fast[3] = full.odd(odd);
         fast += factor;
     }
-    toHalf.snapToZero();
-    toFast.snapToZero();
+    half.snapToZero();
+    full.snapToZero();
+    toHalf = half;
+    toFast = full;
     return {fastSamples.data(), input.size() * factor};
 }
 
 void FourLaneOversampler::down(int way, std::span<const Float4> fast, std::span<Float4> output) noexcept {
-    WayDown& path = ways[static_cast<std::size_t>(way)];
+    WayDown path = ways[static_cast<std::size_t>(way)];
     const Float4* source = fast.data();
     for (Float4& y : output) {
         const Float4 even = path.fromFast.next(source[0], source[1]);
@@ -114,6 +122,7 @@ void FourLaneOversampler::down(int way, std::span<const Float4> fast, std::span<
     }
     path.fromFast.filter.snapToZero();
     path.fromHalf.filter.snapToZero();
+    ways[static_cast<std::size_t>(way)] = path;
 }
 
 } // namespace tarnovela::dsp

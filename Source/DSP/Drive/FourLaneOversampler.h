@@ -13,23 +13,24 @@ struct StageDesign {
 };
 
 /// One polyphase half-band filter of the framework's design, at its finest: a chain of first-order all-passes for the
-/// even samples of the fast rate and one for the odd, for four signals side by side.
-struct HalfBandAllpasses {
-    static constexpr int longest = 16;
+/// even samples of the fast rate and one for the odd, for four signals side by side. The lengths are fixed, so that
+/// the chains unroll and a copy of the filter can keep its states in registers for a run of samples.
+template <int EvenCount, int OddCount> struct HalfBandAllpasses {
+    static constexpr int count = EvenCount + OddCount;
 
-    /// Allocates, through the framework's design.
+    /// Allocates, through the framework's design, which must have these lengths.
     void design(const StageDesign& stage);
-    void reset() noexcept;
+    void reset() noexcept { states.fill(0.0f); }
 
     /// What the framework does at the end of each block, so that a fading tail does not turn into denormals.
     void snapToZero() noexcept;
 
-    Float4 even(Float4 x) noexcept { return chain(x, 0, evenCount); }
-    Float4 odd(Float4 x) noexcept { return chain(x, evenCount, count); }
+    Float4 even(Float4 x) noexcept { return chain<0, EvenCount>(x); }
+    Float4 odd(Float4 x) noexcept { return chain<EvenCount, count>(x); }
 
 private:
-    Float4 chain(Float4 x, int first, int end) noexcept {
-        for (int n = first; n < end; ++n) {
+    template <int First, int End> Float4 chain(Float4 x) noexcept {
+        for (int n = First; n < End; ++n) {
             const Float4 y = alphas[n] * x + states[n];
             states[n] = x - alphas[n] * y;
             x = y;
@@ -37,8 +38,7 @@ private:
         return x;
     }
 
-    std::array<Float4, longest> alphas{}, states{};
-    int evenCount = 0, count = 0;
+    std::array<Float4, count> alphas{}, states{};
 };
 
 /// The framework's first-order Thiran all-pass, which tops the trip up to a whole number of samples.
@@ -76,9 +76,15 @@ public:
     void down(int way, std::span<const Float4> fast, std::span<Float4> output) noexcept;
 
 private:
+    // The lengths that the framework's design gives each stage.
+    using ToHalf = HalfBandAllpasses<4, 3>;
+    using ToFast = HalfBandAllpasses<3, 2>;
+    using FromFast = HalfBandAllpasses<2, 2>;
+    using FromHalf = HalfBandAllpasses<3, 3>;
+
     /// Half the rate: the odd path's output waits for the next even sample.
-    struct Decimator {
-        HalfBandAllpasses filter;
+    template <typename Filter> struct Decimator {
+        Filter filter;
         Float4 heldOdd = 0.0f;
 
         void reset() noexcept {
@@ -94,11 +100,13 @@ private:
     };
 
     struct WayDown {
-        Decimator fromFast, fromHalf;
+        Decimator<FromFast> fromFast;
+        Decimator<FromHalf> fromHalf;
         ThiranDelay topUp;
     };
 
-    HalfBandAllpasses toHalf, toFast;
+    ToHalf toHalf;
+    ToFast toFast;
     std::array<WayDown, waysDown> ways;
     std::vector<Float4> fastSamples;
     int latency = 0;
