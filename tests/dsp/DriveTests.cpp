@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <limits>
 
 namespace tarnovela::test {
@@ -110,6 +111,23 @@ TEST(Drive, FiltersChannelsInLanesExactlyAsTheFrameworkDoes) {
                 << "channel " << channel << ", sample " << i;
             ASSERT_EQ(blocked[channel], theirBlockers[channel].processSample(input));
         }
+    }
+}
+
+/// The curve's ln and e^x leave out the library's checks for inputs they never get, and must give its results.
+TEST(Drive, CurveMathGivesTheLibrarysResultsToTheBit) {
+    constexpr std::uint32_t smallestNormal = 0x00800000, one = 0x3f800000, minusTwoHundred = 0xc3480000, stride = 61;
+    const auto lanesFrom = [](std::uint32_t bits) {
+        return dsp::eachLane(
+            [bits](int lane) { return std::bit_cast<float>(bits + static_cast<std::uint32_t>(lane)); });
+    };
+    for (std::uint32_t bits = smallestNormal; bits + 3 <= one; bits += stride) {
+        const dsp::Float4 u = lanesFrom(bits);
+        ASSERT_TRUE(xsimd::all(dsp::curveMath::logOfUnit(u) == xsimd::log(u))) << dsp::lanesOf(u)[0];
+    }
+    for (std::uint32_t bits = 0x80000000; bits + 3 <= minusTwoHundred; bits += stride) {
+        const dsp::Float4 x = lanesFrom(bits);
+        ASSERT_TRUE(xsimd::all(dsp::curveMath::expOfNonPositive(x) == xsimd::exp(x))) << dsp::lanesOf(x)[0];
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DSP/Lanes.h"
+#include "DSP/Drive/CurveMath.h"
 
 #include <algorithm>
 #include <array>
@@ -40,11 +40,12 @@ struct CrispyCurve {
         return xsimd::clip(xsimd::tanh(x) + bias, lowest, highest);
     }
 
-    /// The base lies in 0..1 and the exponent above 1, which spares the general power its special cases.
-    Float4 exponentOf(Float4 shaped) const noexcept { return power * xsimd::log(1.0f - xsimd::abs(shaped)); }
+    /// The base lies in 0..1 and the exponent above 1, which spares the general power its special cases. The base is
+    /// 0 or at least 2^−24, never a denormal.
+    Float4 exponentOf(Float4 shaped) const noexcept { return power * curveMath::logOfUnit(1.0f - xsimd::abs(shaped)); }
 
     Float4 finished(Float4 shaped, Float4 exponent) const noexcept {
-        const Float4 magnitude = 1.0f - xsimd::exp(exponent);
+        const Float4 magnitude = 1.0f - curveMath::expOfNonPositive(exponent);
         return xsimd::select(shaped > 0.0f, magnitude, -magnitude) - offset;
     }
 
