@@ -151,6 +151,13 @@ TEST(Drive, IsSixSamplesLateWhetherOnOrOff) {
     EXPECT_EQ(on.latencySamples.load(), latency);
     EXPECT_EQ(delayBetween(input, runThrough(on, input), 20), latency);
     EXPECT_EQ(runThrough(off, input), delayed(input, latency));
+
+    // Blocks shorter than the latency, and longer ones after them.
+    Drive offInShortBlocks{{}};
+    const auto half = static_cast<std::ptrdiff_t>(input.size() / 2);
+    const Signal firstHalf(input.begin(), input.begin() + half), secondHalf(input.begin() + half, input.end());
+    EXPECT_EQ(joined({runThrough(offInShortBlocks, firstHalf, latency - 1), runThrough(offInShortBlocks, secondHalf)}),
+              delayed(input, latency));
 }
 
 TEST(Drive, KeepsTheLoudnessAtAnyAmount) {

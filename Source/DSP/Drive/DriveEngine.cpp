@@ -117,21 +117,41 @@ void DriveEngine::processChunk(const Block& chunk) noexcept {
     outputMeter.update(audio, chunk.numChannels);
 }
 
+/// A chunk at least as long as the latency begins with the samples held from before and goes on with its own input,
+/// moved along; its last samples are held for the next.
 void DriveEngine::delayInput(const Block& chunk, const Block& aligned) noexcept {
     const int latency = latencySamples.load();
-    for (int channel = 0; channel < chunk.numChannels; ++channel)
-        for (int i = 0; i < chunk.numSamples; ++i)
-            aligned.at(channel, i) = alignmentDelays[channel].delayed(chunk.at(channel, i), latency);
+    const int numSamples = chunk.numSamples;
+    for (int channel = 0; channel < chunk.numChannels; ++channel) {
+        DelayLine& line = alignmentDelays[channel];
+        const float* const input = chunk.channels[channel];
+        float* const output = aligned.channels[channel];
+        if (numSamples < latency) {
+            for (int i = 0; i < numSamples; ++i) output[i] = line.delayed(input[i], latency);
+            continue;
+        }
+        for (int i = 0; i < latency; ++i) output[i] = line.read(latency - i);
+        std::copy_n(input, numSamples - latency, output + latency);
+        for (int i = numSamples - latency; i < numSamples; ++i) line.push(input[i]);
+    }
 }
 
+/// At rest the ramps hand every sample the same values, so the first sample's controls serve the whole chunk.
 void DriveEngine::computeControls(int numSamples) noexcept {
-    for (int i = 0; i < numSamples; ++i) {
-        const float drive = amount.getNextValue();
-        shape.follow(drive, compensation);
-        controls[i] = {.shape = shape,
-                       .wetGain = mix.getNextValue() * clampToUnit(drive / fullyWetAmount),
-                       .on = onRamp.getNextValue()};
+    const bool atRest = !amount.isSmoothing() && !mix.isSmoothing() && !onRamp.isSmoothing();
+    if (atRest) {
+        std::fill_n(controls.begin(), numSamples, nextControl());
+        return;
     }
+    for (int i = 0; i < numSamples; ++i) controls[i] = nextControl();
+}
+
+DriveEngine::Control DriveEngine::nextControl() noexcept {
+    const float drive = amount.getNextValue();
+    shape.follow(drive, compensation);
+    return {.shape = shape,
+            .wetGain = mix.getNextValue() * clampToUnit(drive / fullyWetAmount),
+            .on = onRamp.getNextValue()};
 }
 
 void DriveEngine::splitBand(const Block& chunk) noexcept {

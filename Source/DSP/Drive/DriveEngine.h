@@ -59,6 +59,7 @@ private:
     void processChunk(const Block& chunk) noexcept;
     void delayInput(const Block& chunk, const Block& aligned) noexcept;
     void computeControls(int numSamples) noexcept;
+    Control nextControl() noexcept;
     void splitBand(const Block& chunk) noexcept;
     void saturate(int numChannels, int numSamples) noexcept;
     void saturateRun(std::span<const Float4> fast, int numChannels, int start, int length) noexcept;
