@@ -134,16 +134,16 @@ void DeEssDsp::deEss(const Block& block) noexcept {
     PerDeEssMode highestRatios{unseen, unseen, unseen};
     for (int i = 0; i < block.numSamples; ++i) {
         const PerDeEssMode weights = advanceControls();
-        const auto reading = detector.next(block.frame(i), block.numChannels);
-        if (!reading) {
+        SibilanceDetector::Reading reading;
+        if (!detector.next(block.frame(i), block.numChannels, reading)) {
             skipBadFrame(block, i);
             continue;
         }
 
-        const auto wanted = gainComputer.next(*reading, sibilance.next(block.mono(i)), weights);
+        const auto wanted = gainComputer.next(reading, sibilance.next(block.mono(i)), weights);
         const float reductionDb = onRamp.getNextValue() * wanted.reductionDb;
         reducer.setReduction(reductionDb, weights);
-        render(block, i, *reading, weights);
+        render(block, i, reading, weights);
 
         deepestReductionDb = std::max(deepestReductionDb, reductionDb);
         float& highestRatio = highestRatios[wanted.shown.mode];
@@ -176,14 +176,19 @@ void DeEssDsp::render(const Block& block, int index, const SibilanceDetector::Re
     const auto [bell, highBand, full] = weights;
     const float listenShare = listen.getNextValue();
     Pending& pending = nextPending();
+    // What came in while the de-esser was off has not been screened, and could stay in the filters for good.
+    Frame delayed{};
+    Frame heard{};
     for (int channel = 0; channel < block.numChannels; ++channel) {
         const float heardNow = (highBand + full) * reading.high.signal[channel] + bell * reading.band.signal[channel];
-        const float heard = std::exchange(pending.heard[channel], heardNow);
-
-        // What came in while the de-esser was off has not been screened, and could stay in the filters for good.
+        heard[channel] = std::exchange(pending.heard[channel], heardNow);
+        delayed[channel] = finiteOr(std::exchange(pending.input[channel], block.at(channel, index)), 0.0f);
+    }
+    const Frame reduced = reducer.process(delayed);
+    for (int channel = 0; channel < block.numChannels; ++channel) {
         float& sample = block.at(channel, index);
-        sample = reducer.process(finiteOr(std::exchange(pending.input[channel], sample), 0.0f), channel);
-        if (listenShare > 0.0f) sample = crossfade(sample, heard, listenShare);
+        sample = reduced[channel];
+        if (listenShare > 0.0f) sample = crossfade(sample, heard[channel], listenShare);
     }
 }
 

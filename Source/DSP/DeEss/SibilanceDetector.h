@@ -3,8 +3,6 @@
 #include "DSP/Block.h"
 #include "DSP/Svf.h"
 
-#include <optional>
-
 namespace tarnovela::dsp {
 
 /// How much the voice sounds like an "s" (0..1), judged by how often it crosses zero.
@@ -48,17 +46,21 @@ public:
     void tune(double frequencyHz, double q) noexcept;
     void reset() noexcept;
 
-    /// Nothing when the input is not finite, after which the detector needs a reset.
-    std::optional<Reading> next(const Frame& input, int numChannels) noexcept;
+    /// False when the input is not finite, after which the detector needs a reset. The reading is filled in place,
+    /// which spares a copy of it on every sample.
+    bool next(Frame input, int numChannels, Reading& reading) noexcept;
 
 private:
+    /// Both channels in lanes: the band's and then the high band's, or the slow and then the fast full-band powers.
     struct Powers {
-        float band = 0.0f, high = 0.0f, fullSlow = 0.0f, fullFast = 0.0f;
+        Float4 bands = 0.0f, full = 0.0f;
     };
 
+    Float4 filtered(Double2 x) noexcept;
+
     SimpleSvf bandFilter, highFilter;
-    std::array<Powers, maxChannels> powers{};
-    float fastCoefficient = 0.0f, slowCoefficient = 0.0f;
+    Powers powers;
+    Float4 bandCoefficients = 0.0f, fullCoefficients = 0.0f;
 };
 
 } // namespace tarnovela::dsp

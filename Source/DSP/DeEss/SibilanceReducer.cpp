@@ -33,6 +33,14 @@ constexpr float softKneeDb(float overDb) noexcept {
     return intoKneeDb > 0.0f ? intoKneeDb * intoKneeDb / (4.0f * kneeHalfWidthDb) : 0.0f;
 }
 
+/// One step of both channels of a filter, with the rounding of one channel at a time.
+Double2 tickBoth(Svf& filter, Double2 x) noexcept {
+    StereoSvf stereo{filter};
+    const Double2 y = stereo.tick(x);
+    stereo.storeStates(filter);
+    return y;
+}
+
 } // namespace
 
 void DeEssGainComputer::prepare(double rate) noexcept {
@@ -118,9 +126,13 @@ void SibilanceReducer::setReduction(float reductionDb, const PerDeEssMode& weigh
         broadbandGain = broadbandDb > 0.0f ? std::exp(-broadbandDb * nepersPerDb) : 1.0f;
 }
 
-float SibilanceReducer::process(float x, int channel) noexcept {
-    const auto notched = static_cast<float>(bell.tick(x, channel));
-    return static_cast<float>(shelf.tick(notched, channel)) * broadbandGain;
+Frame SibilanceReducer::process(Frame x) noexcept {
+    // Each filter's output is rounded to single precision on its way out, as a float sample would be.
+    const Double2 notched =
+        roundedToFloat(tickBoth(bell, Double2{static_cast<double>(x[0]), static_cast<double>(x[1])}));
+    const Float4 shelved{_mm_cvtpd_ps(tickBoth(shelf, notched))};
+    const auto lanes = lanesOf(shelved * broadbandGain);
+    return {lanes[0], lanes[1]};
 }
 
 } // namespace tarnovela::dsp

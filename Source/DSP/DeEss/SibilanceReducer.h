@@ -49,7 +49,8 @@ public:
     void tune(double frequencyHz, double q) noexcept;
     void reset() noexcept;
     void setReduction(float reductionDb, const PerDeEssMode& weights) noexcept;
-    float process(float x, int channel) noexcept;
+    /// Both channels at once; a lone one leaves the second at 0.
+    Frame process(Frame x) noexcept;
 
 private:
     Svf bell, shelf;
