@@ -3,6 +3,9 @@
 #include "DSP/DeEss/DeEssSettings.h"
 #include "DSP/DeEss/SibilanceDetector.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tarnovela::dsp {
 
 /// One value for each of the de-esser's modes. While the mode changes, two of them are at work.
@@ -29,11 +32,60 @@ public:
     void prepare(double rate) noexcept;
     void configure(const DeEssSettings& newSettings) noexcept;
     void reset() noexcept { envelopeDb = 0.0f; }
-    Result next(const SibilanceDetector::Reading& reading, float sibilance, const PerDeEssMode& weights) noexcept;
+
+    Result next(const SibilanceDetector::Reading& reading, float sibilance, const PerDeEssMode& weights) noexcept {
+        const auto dominantMode = std::ranges::max_element(weights) - weights.begin();
+        float wantedDb = 0.0f;
+        ShownLevel shown;
+        for (int mode = 0; mode < DeEssSettings::modeCount; ++mode) {
+            if (weights[mode] <= 0.0f) continue;
+
+            // The bell is narrow enough to go by its level alone; the other modes would also dull a bright vowel.
+            const bool isBell = mode == DeEssSettings::bellMode;
+            const BandReading& band = isBell ? reading.band : reading.high;
+            const float weight = isBell ? weights[mode] : sibilance * weights[mode];
+            if (band.power > faintestBandPower && band.ratio >= quietestReducedRatios[mode])
+                wantedDb += weight * wantedReductionDb(mode, band.relativeLevelDb());
+            if (mode == dominantMode) shown = {mode, band.ratio};
+        }
+        follow(wantedDb, weights[DeEssSettings::fullMode]);
+        return {envelopeDb, shown};
+    }
 
 private:
-    float wantedReductionDb(int mode, float relativeLevelDb) const noexcept;
-    void follow(float wantedDb, float fullModeWeight) noexcept;
+    struct ModeCurve {
+        float thresholdOffsetDb;
+        float fullReductionAtDb; ///< The relative level that calls for all of the reduction.
+    };
+
+    static constexpr std::array<ModeCurve, DeEssSettings::modeCount> modeCurves{
+        {{0.0f, -2.0f}, {0.0f, -2.0f}, {-4.0f, -4.0f}}};
+
+    /// Keeps a high threshold from turning the curve into a switch.
+    static constexpr float narrowestCurveDb = 4.0f;
+    static constexpr float kneeHalfWidthDb = 3.0f;
+    static constexpr float faintestBandPower = 1e-6f;
+    static constexpr float inaudibleDb = 0.001f;
+
+    /// Rounds the corner at the threshold, so that a level hovering there does not chatter.
+    static constexpr float softKneeDb(float overDb) noexcept {
+        if (overDb >= kneeHalfWidthDb) return overDb;
+        const float intoKneeDb = overDb + kneeHalfWidthDb;
+        return intoKneeDb > 0.0f ? intoKneeDb * intoKneeDb / (4.0f * kneeHalfWidthDb) : 0.0f;
+    }
+
+    float wantedReductionDb(int mode, float relativeLevelDb) const noexcept {
+        const float thresholdDb = settings.thresholdDb + modeCurves[mode].thresholdOffsetDb;
+        const float spanDb = std::max(modeCurves[mode].fullReductionAtDb - thresholdDb, narrowestCurveDb);
+        return std::min(softKneeDb(relativeLevelDb - thresholdDb) * settings.reductionDb / spanDb,
+                        settings.reductionDb);
+    }
+
+    void follow(float wantedDb, float fullModeWeight) noexcept {
+        const float attack = crossfade(attackCoefficient, fullAttackCoefficient, fullModeWeight);
+        envelopeDb += (wantedDb - envelopeDb) * (wantedDb > envelopeDb ? attack : releaseCoefficient);
+        if (envelopeDb < inaudibleDb) envelopeDb = 0.0f;
+    }
 
     DeEssSettings settings;
     double sampleRate = defaultSampleRate;
@@ -48,11 +100,41 @@ public:
     void prepare(double sampleRate) noexcept;
     void tune(double frequencyHz, double q) noexcept;
     void reset() noexcept;
-    void setReduction(float reductionDb, const PerDeEssMode& weights) noexcept;
+
+    void setReduction(float reductionDb, const PerDeEssMode& weights) noexcept {
+        const auto changes = [&](int mode) {
+            const float db = reductionDb * weights[mode];
+            return db != std::exchange(appliedDb[mode], db);
+        };
+        const auto& [bellDb, shelfDb, broadbandDb] = appliedDb;
+        if (changes(DeEssSettings::bellMode)) bell.setGainDb(-bellDb);
+        if (changes(DeEssSettings::highBandMode)) shelf.setGainDb(-shelfDb);
+        if (changes(DeEssSettings::fullMode))
+            broadbandGain = broadbandDb > 0.0f ? std::exp(-broadbandDb * nepersPerDb) : 1.0f;
+    }
+
     /// Both channels at once; a lone one leaves the second at 0.
-    Frame process(Frame x) noexcept;
+    Frame process(Frame x) noexcept {
+        // Each filter's output is rounded to single precision on its way out, as a float sample would be.
+        const Double2 notched =
+            roundedToFloat(tickBoth(bell, Double2{static_cast<double>(x[0]), static_cast<double>(x[1])}));
+        const Float4 shelved{_mm_cvtpd_ps(tickBoth(shelf, notched))};
+        const auto lanes = lanesOf(shelved * broadbandGain);
+        return {lanes[0], lanes[1]};
+    }
 
 private:
+    /// ln(10)/20 in single precision, as the broadband gain is worked out in it.
+    static constexpr float nepersPerDb = 0.115129255f;
+
+    /// One step of both channels of a filter, with the rounding of one channel at a time.
+    static Double2 tickBoth(Svf& filter, Double2 x) noexcept {
+        StereoSvf stereo{filter};
+        const Double2 y = stereo.tick(x);
+        stereo.storeStates(filter);
+        return y;
+    }
+
     Svf bell, shelf;
     float broadbandGain = 1.0f;
     PerDeEssMode appliedDb{};

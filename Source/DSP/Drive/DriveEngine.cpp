@@ -8,8 +8,8 @@ constexpr float dcBlockerHz = 20.0f;
 /// Even the gentlest curve is a tanh, so below this amount it is faded out to leave 0 clean.
 constexpr float fullyWetAmount = 0.05f;
 
+/// The band of each channel goes in the lower lanes, and the input in the upper ones.
 constexpr int bandLane(int channel) noexcept { return channel; }
-constexpr int dryLane(int channel) noexcept { return maxChannels + channel; }
 
 constexpr int factor = FourLaneOversampler::factor;
 
