@@ -1,5 +1,6 @@
 #include "DSP/DeEss/DeEssDsp.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tarnovela::dsp {
@@ -132,8 +133,13 @@ void DeEssDsp::deEss(const Block& block) noexcept {
     float deepestReductionDb = 0.0f;
     constexpr float unseen = -1.0f;
     PerDeEssMode highestRatios{unseen, unseen, unseen};
+    // While nothing glides, every sample gets the weights that the ramps would hand out one by one.
+    const bool glides =
+        frequency.isSmoothing() || q.isSmoothing() || std::ranges::any_of(modeWeights, &Ramp::isSmoothing);
+    const auto& [bell, highBand, full] = modeWeights;
+    const PerDeEssMode restingWeights{bell.getTargetValue(), highBand.getTargetValue(), full.getTargetValue()};
     for (int i = 0; i < block.numSamples; ++i) {
-        const PerDeEssMode weights = advanceControls();
+        const PerDeEssMode weights = glides ? advanceControls() : restingWeights;
         SibilanceDetector::Reading reading;
         if (!detector.next(block.frame(i), block.numChannels, reading)) {
             skipBadFrame(block, i);
