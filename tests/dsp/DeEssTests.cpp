@@ -97,6 +97,12 @@ TEST(DeEss, ListensToTheBandOfItsModeButOnlyDelaysWhileOff) {
     DeEss off{{}};
     off.listenEnabled.store(true);
     EXPECT_EQ(runThrough(off, noise(0.0, 0.1)), delayed(noise(0.0, 0.1), 144));
+
+    // Blocks shorter than the look-ahead, and longer ones after them.
+    DeEss offInShortBlocks{{}};
+    const Signal first = noise(0.0, 0.05), second = noise(-6.0, 0.05);
+    EXPECT_EQ(joined({runThrough(offInShortBlocks, first, 100), runThrough(offInShortBlocks, second, 300)}),
+              delayed(joined({first, second}), 144));
 }
 
 TEST(DeEss, PassesNoNanWhileOnEvenIfItCameInWhileOff) {

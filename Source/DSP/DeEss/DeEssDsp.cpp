@@ -38,6 +38,7 @@ void DeEssDsp::prepare(double rate) {
 
     latencySamples.store(latencyFor(sampleRate));
     lookahead.assign(latencySamples.load(), {});
+    heldOut.assign(lookahead.size(), 0.0f);
     lookaheadPosition = 0;
     prepareGlides(sampleRate, onRamp, listen, frequency, q);
     for (Ramp& weight : modeWeights) prepareGlides(sampleRate, weight);
@@ -121,12 +122,31 @@ DeEssDsp::Pending& DeEssDsp::nextPending() noexcept {
     return oldest;
 }
 
+/// A block at least as long as the look-ahead begins with the samples held from before and goes on with its own
+/// input, moved along; its last samples are held in their place, as one sample after another would leave them.
 void DeEssDsp::onlyDelay(const Block& block) noexcept {
-    for (int i = 0; i < block.numSamples; ++i) {
-        Pending& pending = nextPending();
-        for (int channel = 0; channel < block.numChannels; ++channel)
-            std::swap(block.at(channel, i), pending.input[channel]);
+    const auto length = lookahead.size();
+    const auto numSamples = static_cast<std::size_t>(block.numSamples);
+    if (numSamples < length) {
+        for (std::size_t i = 0; i < numSamples; ++i) {
+            Pending& pending = nextPending();
+            for (int channel = 0; channel < block.numChannels; ++channel)
+                std::swap(block.at(channel, static_cast<int>(i)), pending.input[channel]);
+        }
+        return;
     }
+
+    const std::size_t newPosition = (lookaheadPosition + numSamples) % length;
+    for (int channel = 0; channel < block.numChannels; ++channel) {
+        float* const samples = block.channels[channel];
+        for (std::size_t j = 0, slot = lookaheadPosition; j < length; ++j, slot = slot + 1 == length ? 0 : slot + 1)
+            heldOut[j] = lookahead[slot].input[channel];
+        for (std::size_t j = 0, slot = newPosition; j < length; ++j, slot = slot + 1 == length ? 0 : slot + 1)
+            lookahead[slot].input[channel] = samples[numSamples - length + j];
+        std::copy_backward(samples, samples + (numSamples - length), samples + numSamples);
+        std::copy(heldOut.begin(), heldOut.end(), samples);
+    }
+    lookaheadPosition = newPosition;
 }
 
 void DeEssDsp::deEss(const Block& block) noexcept {

@@ -59,6 +59,7 @@ private:
     DeEssGainComputer gainComputer;
     SibilanceReducer reducer;
     std::vector<Pending> lookahead;
+    std::vector<float> heldOut; ///< What leaves the look-ahead while the de-esser only delays.
     std::size_t lookaheadPosition = 0;
 
     Ramp onRamp, listen;
