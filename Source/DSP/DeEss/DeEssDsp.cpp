@@ -139,10 +139,14 @@ void DeEssDsp::onlyDelay(const Block& block) noexcept {
     const std::size_t newPosition = (lookaheadPosition + numSamples) % length;
     for (int channel = 0; channel < block.numChannels; ++channel) {
         float* const samples = block.channels[channel];
-        for (std::size_t j = 0, slot = lookaheadPosition; j < length; ++j, slot = slot + 1 == length ? 0 : slot + 1)
-            heldOut[j] = lookahead[slot].input[channel];
-        for (std::size_t j = 0, slot = newPosition; j < length; ++j, slot = slot + 1 == length ? 0 : slot + 1)
-            lookahead[slot].input[channel] = samples[numSamples - length + j];
+        // The ring is walked from a position to its end and then on from its start.
+        const auto eachSlotFrom = [this, length](std::size_t start, auto&& visit) {
+            for (std::size_t slot = start; slot < length; ++slot) visit(slot - start, lookahead[slot]);
+            for (std::size_t slot = 0; slot < start; ++slot) visit(length - start + slot, lookahead[slot]);
+        };
+        eachSlotFrom(lookaheadPosition, [&](std::size_t j, const Pending& held) { heldOut[j] = held.input[channel]; });
+        const float* const newest = samples + (numSamples - length);
+        eachSlotFrom(newPosition, [&](std::size_t j, Pending& held) { held.input[channel] = newest[j]; });
         std::copy_backward(samples, samples + (numSamples - length), samples + numSamples);
         std::copy(heldOut.begin(), heldOut.end(), samples);
     }
