@@ -21,6 +21,49 @@ struct DeEss : dsp::DeEssDsp {
 
 Signal tone(double toneHz, double peakDb = -12.0) { return sine(toneHz, peakDb, 0.3); }
 
+/// The detector and the reducer take both channels at once, and must round as filters taking one at a time do.
+TEST(DeEss, FiltersBothChannelsAtOnceAsOneAtATime) {
+    constexpr double frequencyHz = 6000.0, q = 1.2;
+    const std::array<Signal, 2> inputs{speech(0.05), noise(-6.0, 0.05)};
+
+    dsp::SibilanceDetector detector;
+    dsp::SibilanceReducer reducer;
+    detector.prepare(testRate);
+    reducer.prepare(testRate);
+    detector.tune(frequencyHz, q);
+    reducer.tune(frequencyHz, q);
+
+    dsp::SimpleSvf band, high;
+    dsp::Svf bellFilter, shelfFilter;
+    bellFilter.type = dsp::Svf::Type::bell;
+    shelfFilter.type = dsp::Svf::Type::highShelf;
+    for (auto* filter : {&band, &high}) filter->sampleRate = testRate;
+    for (auto* filter : {&bellFilter, &shelfFilter}) filter->sampleRate = testRate;
+    band.setFrequencyQ(frequencyHz, q);
+    high.setFrequencyQ(frequencyHz, dsp::SibilanceDetector::highBandQ);
+    bellFilter.setFrequencyQ(frequencyHz, q);
+    shelfFilter.setFrequencyQ(frequencyHz, dsp::SibilanceDetector::highBandQ);
+
+    for (std::size_t i = 0; i < inputs[0].size(); ++i) {
+        // A reduction that moves on every sample, in the bell and the shelf at once.
+        const auto reductionDb = static_cast<float>(6.0 + 6.0 * std::sin(0.01 * static_cast<double>(i)));
+        reducer.setReduction(reductionDb, {1.0f, 0.5f, 0.0f});
+        bellFilter.setGainDb(-reductionDb);
+        shelfFilter.setGainDb(-reductionDb * 0.5f);
+
+        const dsp::Frame x{inputs[0][i], inputs[1][i]};
+        dsp::SibilanceDetector::Reading reading;
+        ASSERT_TRUE(detector.next(x, 2, reading));
+        const dsp::Frame reduced = reducer.process(x);
+        for (int channel = 0; channel < 2; ++channel) {
+            ASSERT_EQ(reading.band.signal[channel], static_cast<float>(band.tick(x[channel], channel).normalisedBand));
+            ASSERT_EQ(reading.high.signal[channel], static_cast<float>(high.tick(x[channel], channel).high));
+            const auto notched = static_cast<float>(bellFilter.tick(x[channel], channel));
+            ASSERT_EQ(reduced[channel], static_cast<float>(shelfFilter.tick(notched, channel))) << "sample " << i;
+        }
+    }
+}
+
 TEST(DeEss, DucksHissAndSparesVowelsAtAnyLevel) {
     struct Case {
         Settings settings;
