@@ -163,6 +163,24 @@ TEST(TapeDelay, ComesBackFromRestingOffAsIfNewAndAtAnyBlockSize) {
     for (const int blockSize : {1, 37}) EXPECT_TRUE(onOffOn(blockSize) == expected) << blockSize;
 }
 
+// The repeats are finished a few samples after the heads have read, unless a head comes so close to the record head
+// that it would read what is still unfinished: at a very low rate the shortest delay is a dozen samples.
+TEST(TapeDelay, SoundsTheSameAtAnyBlockSizeWhenTheHeadsReadJustBehindTheRecordHead) {
+    constexpr double lowRate = 1234.5678;
+    const Signal input = noise(-12.0, 2.0, lowRate);
+    for (const DelayMode mode : {DelayMode::normal, DelayMode::reverse}) {
+        const auto play = [&](int blockSize) {
+            const SpaceSettings settings = with(cleanEcho, [mode](auto& s) {
+                s.mode = mode, s.sync = false, s.timeMs = 10, s.feedback = 0.7f, s.delayMix = 0.5f;
+            });
+            return SpaceRig{settings, lowRate}.play(input, blockSize);
+        };
+        const Signal expected = play(1);
+        EXPECT_GT(residualDb(expected, input), -20.0);
+        EXPECT_TRUE(play(8192) == expected) << static_cast<int>(mode);
+    }
+}
+
 TEST(TapeDelay, RunawayFeedbackStaysBoundedForAMinute) {
     for (const auto& [driveDb, mode] : {std::pair{-18.0f, DelayMode::normal}, std::pair{0.0f, DelayMode::reverse},
                                         std::pair{18.0f, DelayMode::backAndForth}}) {

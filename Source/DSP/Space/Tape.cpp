@@ -159,7 +159,7 @@ void Tape::reset(double speed) noexcept {
     for (std::int64_t index = 0; index <= newest; ++index) stamps[index] = static_cast<double>(index - newest) * speed;
 }
 
-double Tape::readHead(Track track, double offset, TapeCursor& cursor, const SincInterpolator& sinc) const noexcept {
+TapePlace Tape::locate(double offset, TapeCursor& cursor) const noexcept {
     const double found = findTapeIndex(stamps[newest] - offset, cursor.hint);
     const double rate =
         std::clamp(std::abs(found - cursor.lastIndex.value_or(found)), 1.0, SincInterpolator::fastestRate);
@@ -168,7 +168,7 @@ double Tape::readHead(Track track, double offset, TapeCursor& cursor, const Sinc
     const double latest = static_cast<double>(newest - 1) - (SincInterpolator::zeroCrossings * rate + 1.0);
     const double index = std::min(found, latest);
     cursor.lastIndex = index;
-    return sinc.readSinc(track == Track::main ? mainTrack : repeatsTrack, index, rate);
+    return {index, rate};
 }
 
 /// A head moves little between samples, so the search spreads out from its last hit before it bisects.

@@ -51,6 +51,16 @@ struct TapeCursor {
     std::optional<double> lastIndex;
 };
 
+/// Where on a tape a head reads next, and how fast it has moved there.
+struct TapePlace {
+    double index, rate;
+
+    /// The newest sample that the kernel reaches.
+    std::int64_t lastSample() const noexcept {
+        return static_cast<std::int64_t>(index + SincInterpolator::zeroCrossings * rate) + 1;
+    }
+};
+
 /// One channel's tape. Each sample is stamped with how far the tape had run when it was recorded, in delay lengths. A
 /// head asks for a place on the tape rather than for a time, so a change of speed bends the pitch as on a machine.
 class Tape {
@@ -83,12 +93,25 @@ public:
     void follow(const Tape& leader) noexcept { stamps[++newest] = leader.stamps[leader.newest]; }
 
     /// `offset` is the head's distance behind the record head.
-    double readHead(Track track, double offset, TapeCursor& cursor, const SincInterpolator& sinc) const noexcept;
-
-    void record(double main, double reversedRepeats) noexcept {
-        mainTrack[newest] = static_cast<float>(main);
-        repeatsTrack[newest] = static_cast<float>(reversedRepeats);
+    double readHead(Track track, double offset, TapeCursor& cursor, const SincInterpolator& sinc) const noexcept {
+        return read(track, locate(offset, cursor), sinc);
     }
+
+    /// The same in two steps, so that what the read needs can be recorded in between.
+    TapePlace locate(double offset, TapeCursor& cursor) const noexcept;
+    double read(Track track, TapePlace place, const SincInterpolator& sinc) const noexcept {
+        return sinc.readSinc(track == Track::main ? mainTrack : repeatsTrack, place.index, place.rate);
+    }
+
+    void record(double main, double reversedRepeats) noexcept { recordAt(newest, main, reversedRepeats); }
+
+    /// Into a sample that the tape has moved past already.
+    void recordAt(std::int64_t sample, double main, double reversedRepeats) noexcept {
+        mainTrack[sample] = static_cast<float>(main);
+        repeatsTrack[sample] = static_cast<float>(reversedRepeats);
+    }
+
+    std::int64_t newestSample() const noexcept { return newest; }
 
     /// For a head that is about to read for the first time.
     TapeCursor freshCursor() const noexcept { return {newest, std::nullopt}; }

@@ -198,6 +198,7 @@ void TapeDelay::reset() noexcept {
     heads.reset(settings.mode, controls.speed.value, freshCursor());
     duckEnvelope.value = 0.0;
     filterClock.reset();
+    pendingCount = 0;
     lastBeat.reset();
 }
 
@@ -220,8 +221,9 @@ void TapeDelay::process(const Block& block, Transport transport) noexcept {
     }
 
     for (int i = 0; i < block.numSamples; ++i) {
-        updateControls(controlsMove);
+        updateControls(block, controlsMove);
         if (isResting()) {
+            finishPending(block);
             controls.onLevel.value = 0.0;
             for (Channel& channel : channels) channel.tape.runBlank(controls.speed.value, 1);
         } else {
@@ -229,12 +231,16 @@ void TapeDelay::process(const Block& block, Transport transport) noexcept {
             processSample(block, i);
         }
     }
+    finishPending(block);
 }
 
-void TapeDelay::updateControls(bool controlsMove) noexcept {
+void TapeDelay::updateControls(const Block& block, bool controlsMove) noexcept {
     if (controlsMove)
         for (Glide* glide : controls.all()) glide->next();
-    if (filterClock.tick()) playback.updateFilters(controls, sampleRate);
+    if (filterClock.tick()) {
+        finishPending(block);
+        playback.updateFilters(controls, sampleRate);
+    }
 }
 
 /// Off, and faded out.
@@ -263,25 +269,42 @@ TapeHeads::Grid TapeDelay::gridAt(const Transport& transport, int sampleInBlock)
 
 void TapeDelay::processSample(const Block& block, int i) noexcept {
     const int numChannels = block.numChannels;
-    const Pair input{block.at(0, i), block.at(numChannels - 1, i)};
-    const double duckGain = nextDuckGain(std::max(std::abs(input[0]), std::abs(input[1])));
+    Pending sample{.sampleInBlock = i, .input = {block.at(0, i), block.at(numChannels - 1, i)}};
+    const double duckGain = nextDuckGain(std::max(std::abs(sample.input[0]), std::abs(sample.input[1])));
 
     driveGains.follow(controls.driveDb.value);
 
     Pair fromTape{};
     for (int c = 0; c < numChannels; ++c) {
         moveTape(channels[c]);
-        fromTape[c] = readTape(c);
+        fromTape[c] = readTape(block, c);
     }
-    const Pair echo = lanesOf(playback.process({fromTape[0], fromTape[1]}, controls.age.value, driveGains));
     if (numChannels == 1) channels[1].tape.follow(channels[0].tape);
-    record(input, echo, numChannels);
 
     const auto [wet, dry] =
         wetDry(std::pair{controls.mix.value, controls.onLevel.value},
                [](std::pair<double, double> mixAndOn) { return equalPowerMix(mixAndOn.first, mixAndOn.second); });
-    for (int c = 0; c < numChannels; ++c)
-        block.at(c, i) = static_cast<float>(input[c] * dry + echo[c] * (wet * duckGain));
+    sample.tapeSample = channels[0].tape.newestSample();
+    sample.fromTape = {fromTape[0], fromTape[1]};
+    sample.driveGains = driveGains;
+    sample.age = controls.age.value;
+    sample.feedbackGain = controls.feedbackGain.value;
+    sample.reverseWeight = controls.reverseWeight.value;
+    sample.wet = wet * duckGain;
+    sample.dry = dry;
+    pending[pendingCount++] = sample;
+    if (pendingCount == std::ssize(pending)) finishPending(block);
+}
+
+void TapeDelay::finishPending(const Block& block) noexcept {
+    for (int n = 0; n < pendingCount; ++n) {
+        const Pending& sample = pending[n];
+        const Pair echo = lanesOf(playback.process(sample.fromTape, sample.age, sample.driveGains));
+        record(sample, echo, block.numChannels);
+        for (int c = 0; c < block.numChannels; ++c)
+            block.at(c, sample.sampleInBlock) = static_cast<float>(sample.input[c] * sample.dry + echo[c] * sample.wet);
+    }
+    pendingCount = 0;
 }
 
 void TapeDelay::moveTape(Channel& channel) noexcept {
@@ -290,15 +313,23 @@ void TapeDelay::moveTape(Channel& channel) noexcept {
     channel.tape.advance(controls.speed.value * (1.0 + wow + flutter));
 }
 
-double TapeDelay::readTape(int channel) noexcept {
+double TapeDelay::readTape(const Block& block, int channel) noexcept {
     const Tape& tape = channels[channel].tape;
+    const auto readAt = [&](Tape::Track track, double offset, TapeCursor& cursor) {
+        const TapePlace place = tape.locate(offset, cursor);
+        // Only a head just behind the record head gets this close.
+        if (pendingCount > 0 && place.lastSample() >= pending[0].tapeSample) finishPending(block);
+        return tape.read(track, place, sinc);
+    };
+    const double fromHeads = heads.read(
+        channel, [&](double offset, TapeCursor& cursor) { return readAt(Tape::Track::main, offset, cursor); });
+
     TapeCursor& cursor = channels[channel].repeatsCursor;
-    const double fromHeads = heads.read(tape, channel, sinc);
     if (controls.reverseWeight.value <= negligibleAmount) {
         cursor.lastIndex.reset();
         return fromHeads;
     }
-    return fromHeads + controls.reverseWeight.value * tape.readHead(Tape::Track::reversedRepeats, 1.0, cursor, sinc);
+    return fromHeads + controls.reverseWeight.value * readAt(Tape::Track::reversedRepeats, 1.0, cursor);
 }
 
 double TapeDelay::nextDuckGain(double level) noexcept {
@@ -309,16 +340,17 @@ double TapeDelay::nextDuckGain(double level) noexcept {
     return dbToGain(-controls.ducking.value * fullDuckDb * loudness);
 }
 
-void TapeDelay::record(const Pair& input, const Pair& echo, int numChannels) noexcept {
+void TapeDelay::record(const Pending& sample, const Pair& echo, int numChannels) noexcept {
     const bool pingPong = settings.stereo == DelayStereo::pingPong && numChannels == 2;
+    const Pair& input = sample.input;
     const Pair fresh = pingPong ? Pair{(input[0] + input[1]) / 2.0, 0.0} : input;
     const Pair fedBack = pingPong ? Pair{echo[1], echo[0]} : echo;
 
-    const double reverseWeight = controls.reverseWeight.value;
-    const double gain = controls.feedbackGain.value;
+    const double reverseWeight = sample.reverseWeight;
+    const double gain = sample.feedbackGain;
     for (int c = 0; c < numChannels; ++c)
-        channels[c].tape.record((1.0 - reverseWeight) * gain * fedBack[c] + fresh[c],
-                                reverseWeight * gain * fedBack[c]);
+        channels[c].tape.recordAt(sample.tapeSample, (1.0 - reverseWeight) * gain * fedBack[c] + fresh[c],
+                                  reverseWeight * gain * fedBack[c]);
 }
 
 } // namespace tarnovela::dsp

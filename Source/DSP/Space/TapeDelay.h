@@ -98,21 +98,34 @@ private:
         AdaaTanhPair drive;
     };
 
+    /// What is left of a sample once its heads have read. The filters and the saturation of the repeats form a chain in
+    /// which every step waits for the one before, so they run over a few samples in a row, where the chains of
+    /// neighbouring samples overlap.
+    struct Pending {
+        int sampleInBlock = 0;
+        std::int64_t tapeSample = 0;
+        Pair input{};
+        Double2 fromTape = 0.0;
+        DriveGains driveGains{};
+        double age = 0.0, feedbackGain = 0.0, reverseWeight = 0.0, wet = 0.0, dry = 1.0;
+    };
+
     struct Channel {
         Tape tape;
         TapeCursor repeatsCursor;
         TapeWobble wobble;
     };
 
-    void updateControls(bool controlsMove) noexcept;
+    void updateControls(const Block& block, bool controlsMove) noexcept;
     bool isResting() const noexcept;
     void restFor(int numSamples) noexcept;
     TapeHeads::Grid gridAt(const Transport& transport, int sampleInBlock) noexcept;
     void processSample(const Block& block, int i) noexcept;
     void moveTape(Channel& channel) noexcept;
-    double readTape(int channel) noexcept;
+    double readTape(const Block& block, int channel) noexcept;
+    void finishPending(const Block& block) noexcept;
     double nextDuckGain(double level) noexcept;
-    void record(const Pair& input, const Pair& echo, int numChannels) noexcept;
+    void record(const Pending& sample, const Pair& echo, int numChannels) noexcept;
     TapeCursor freshCursor() const noexcept { return channels[0].tape.freshCursor(); }
 
     double sampleRate = defaultSampleRate;
@@ -126,6 +139,9 @@ private:
     Controls controls;
     EnvelopeFollower duckEnvelope;
     ControlClock<16> filterClock;
+    /// The filters change only on the clock's ticks, which finish what is pending.
+    std::array<Pending, decltype(filterClock)::intervalSamples> pending{};
+    int pendingCount = 0;
     std::optional<double> lastBeat; ///< Negative during a count-in.
 };
 

@@ -62,13 +62,6 @@ void TapeHeads::updateHeads(Grid grid, double speed, TapeCursor start) noexcept 
     startHead(std::max(shortestFadeSamples, static_cast<int>(fadeSamples)), speed, start);
 }
 
-double TapeHeads::read(const Tape& tape, int channel, const SincInterpolator& sinc) noexcept {
-    double sum = 0.0;
-    for (Head& head : heads)
-        if (head.active) sum += head.gain * tape.readHead(Tape::Track::main, head.offset, head.cursors[channel], sinc);
-    return sum;
-}
-
 TapeHeads::Head TapeHeads::newHead(double speed, TapeCursor start) const noexcept {
     const bool reverse = currentMode != DelayMode::normal;
     return {.active = true,

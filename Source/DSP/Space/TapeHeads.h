@@ -20,7 +20,13 @@ public:
     void changeMode(DelayMode newMode, double speed, TapeCursor start) noexcept;
     void updateHeads(Grid grid, double speed, TapeCursor start) noexcept;
 
-    double read(const Tape& tape, int channel, const SincInterpolator& sinc) noexcept;
+    /// The sum of what the active heads read on one channel, each through `readAt`(offset, cursor).
+    template <typename ReadAt> double read(int channel, ReadAt&& readAt) noexcept {
+        double sum = 0.0;
+        for (Head& head : heads)
+            if (head.active) sum += head.gain * readAt(head.offset, head.cursors[channel]);
+        return sum;
+    }
 
     DelayMode mode() const noexcept { return currentMode; }
 
