@@ -175,7 +175,6 @@ TapePlace Tape::locate(double offset, TapeCursor& cursor) const noexcept {
 double Tape::findTapeIndex(double position, std::int64_t& hint) const noexcept {
     const std::int64_t oldest = newest - stamps.length() + 2;
     if (position >= stamps[newest]) return static_cast<double>(newest);
-    if (position <= stamps[oldest]) return static_cast<double>(oldest);
 
     std::int64_t low = std::clamp(hint, oldest, newest - 1);
     std::int64_t high = low + 1;
@@ -183,6 +182,8 @@ double Tape::findTapeIndex(double position, std::int64_t& hint) const noexcept {
         high = low;
         low = std::max(low - step, oldest);
     }
+    // Only a search that has come down this far needs the oldest stamp, which is long out of the cache.
+    if (low == oldest && position <= stamps[oldest]) return static_cast<double>(oldest);
     for (std::int64_t step = 1; high < newest && stamps[high] <= position; step *= 2) {
         low = high;
         high = std::min(high + step, newest);
