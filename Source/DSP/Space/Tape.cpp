@@ -176,7 +176,22 @@ double Tape::findTapeIndex(double position, std::int64_t& hint) const noexcept {
     const std::int64_t oldest = newest - stamps.length() + 2;
     if (position >= stamps[newest]) return static_cast<double>(newest);
 
+    const auto between = [&](std::int64_t low, double lowStamp, double highStamp) {
+        hint = low;
+        const double span = highStamp - lowStamp;
+        return static_cast<double>(low) + (span > 0.0 ? (position - lowStamp) / span : 0.0);
+    };
+
     std::int64_t low = std::clamp(hint, oldest, newest - 1);
+    // Mostly the head has moved on by about a sample, forward or back, or not even that far.
+    const double lowStamp = stamps[low], highStamp = stamps[low + 1];
+    if (lowStamp <= position) {
+        if (position < highStamp) return between(low, lowStamp, highStamp);
+        if (low + 2 <= newest && position < stamps[low + 2]) return between(low + 1, highStamp, stamps[low + 2]);
+    } else if (low > oldest && stamps[low - 1] <= position) {
+        return between(low - 1, stamps[low - 1], lowStamp);
+    }
+
     std::int64_t high = low + 1;
     for (std::int64_t step = 1; low > oldest && stamps[low] > position; step *= 2) {
         high = low;
@@ -192,10 +207,7 @@ double Tape::findTapeIndex(double position, std::int64_t& hint) const noexcept {
         const std::int64_t middle = low + (high - low) / 2;
         (position >= stamps[middle] ? low : high) = middle;
     }
-
-    hint = low;
-    const double span = stamps[high] - stamps[low];
-    return static_cast<double>(low) + (span > 0.0 ? (position - stamps[low]) / span : 0.0);
+    return between(low, stamps[low], stamps[high]);
 }
 
 } // namespace tarnovela::dsp
