@@ -1,6 +1,7 @@
 #include "DSP/AdaaTanh.h"
 #include "DSP/DelayLine.h"
 #include "DSP/Mod/ModDsp.h"
+#include "DSP/QuickAdaaTanh.h"
 #include "DSP/Random.h"
 #include "DSP/Space/ReverbLanes.h"
 #include "DSP/Space/Tape.h"
@@ -199,6 +200,25 @@ TEST(SlowNoise, HasUnitLevelAtAnyBandwidth) {
         source.prepare(1, hz, testRate);
         EXPECT_NEAR(rmsDb(mapped(silence(20.0), [&](double) { return source.next(); })), 0.0, 0.5) << hz;
     }
+}
+
+TEST(QuickAdaaTanhPair, KeepsToThePlainAntiderivativeToAFewUlps) {
+    const auto lane = [](Double2 x) { return lanesOf(x)[1]; };
+    // The antiderivative has to be right to an ulp or two: the saturation divides differences of it.
+    const auto ulps = [](double quick, double plain) {
+        return std::abs(quick - plain) / std::max(std::numeric_limits<double>::epsilon(),
+                                                  std::abs(plain) * std::numeric_limits<double>::epsilon());
+    };
+    constexpr int count = 100001;
+    double largestUlps = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double x = -25.0 + 50.0 * i / (count - 1);
+        largestUlps = std::max(largestUlps, ulps(lane(QuickAdaaTanhPair::logCosh({0.0, x})), AdaaTanh::logCosh(x)));
+    }
+    EXPECT_LE(largestUlps, 4.0);
+    EXPECT_EQ(lane(QuickAdaaTanhPair::logCosh({1.0, 0.0})), 0.0);
+    EXPECT_TRUE(std::isinf(lane(QuickAdaaTanhPair::logCosh({0.0, std::numeric_limits<double>::infinity()}))));
+    EXPECT_TRUE(std::isnan(lane(QuickAdaaTanhPair::logCosh({0.0, std::numeric_limits<double>::quiet_NaN()}))));
 }
 
 /// The windowed sinc worked out in full at every tap, as the interpolator's tables stand for it.

@@ -36,26 +36,13 @@ TEST(Mod, QuickFunctionsKeepToTheLibrarys) {
     for (const double octaves : evenlyBetween(-3.0, 3.0, 5001))
         exp2Gap = std::max(exp2Gap, relativeGap(lane(exp2OfSweep({0.0, octaves})), std::exp2(octaves)));
     EXPECT_LT(exp2Gap, 2e-15);
-
-    // The antiderivative has to be right to an ulp or two: the clipper divides differences of it.
-    const auto ulps = [](double quick, double plain) {
-        return std::abs(quick - plain) / std::max(std::numeric_limits<double>::epsilon(),
-                                                  std::abs(plain) * std::numeric_limits<double>::epsilon());
-    };
-    double largestUlps = 0.0;
-    for (const double x : evenlyBetween(-25.0, 25.0, 100001))
-        largestUlps = std::max(largestUlps, ulps(lane(ModClipper::logCosh({0.0, x})), AdaaTanh::logCosh(x)));
-    EXPECT_LE(largestUlps, 4.0);
-    EXPECT_EQ(lane(ModClipper::logCosh({1.0, 0.0})), 0.0);
-    EXPECT_TRUE(std::isinf(lane(ModClipper::logCosh({0.0, std::numeric_limits<double>::infinity()}))));
-    EXPECT_TRUE(std::isnan(lane(ModClipper::logCosh({0.0, std::numeric_limits<double>::quiet_NaN()}))));
 }
 
 TEST(Mod, QuickLoopsKeepToThePlainOnes) {
     const Signal input = noise(0.0, 0.5);
 
     // The clipper of the feedback, here driven hard.
-    ModClipper quick;
+    QuickAdaaTanhPair quick;
     AdaaTanhPair plain;
     double clipperGap = 0.0;
     for (const float x : input) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "DSP/DelayLine.h"
-#include "DSP/Mod/ModClipper.h"
 #include "DSP/Mod/ModLfo.h"
 #include "DSP/OnePole.h"
+#include "DSP/QuickAdaaTanh.h"
 #include "DSP/Remembered.h"
 #include "DSP/SvfSection.h"
 
@@ -35,7 +35,7 @@ struct FeedbackPath {
     ChannelPair process(ChannelPair x, double gain) noexcept { return clipper.process(dcBlocker.highPass(x) * gain); }
 
     BasicFirstOrderFilter<ChannelPair> dcBlocker;
-    ModClipper clipper;
+    QuickAdaaTanhPair clipper;
 };
 
 /// A swept delay with feedback, for both channels.

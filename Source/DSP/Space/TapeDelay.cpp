@@ -159,8 +159,8 @@ Double2 TapeDelay::Playback::process(Double2 x, double age, const DriveGains& ga
 }
 
 void TapeDelay::Playback::clearLanes(xsimd::batch_bool<double, xsimd::sse2> runaway) noexcept {
-    for (Double2* state :
-         {&dark.state, &bump.s1, &bump.s2, &hiCut.s1, &hiCut.s2, &lowCut.s1, &lowCut.s2, &drive.x1, &drive.F1})
+    for (Double2* state : {&dark.state, &bump.s1, &bump.s2, &hiCut.s1, &hiCut.s2, &lowCut.s1, &lowCut.s2,
+                           &drive.clipper.x1, &drive.clipper.F1})
         *state = xsimd::select(runaway, Double2(0.0), *state);
 }
 

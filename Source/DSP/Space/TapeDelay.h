@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DSP/AdaaTanh.h"
 #include "DSP/Block.h"
 #include "DSP/ControlClock.h"
 #include "DSP/HostPosition.h"
 #include "DSP/Lanes.h"
+#include "DSP/QuickAdaaTanh.h"
 #include "DSP/Random.h"
 #include "DSP/Remembered.h"
 #include "DSP/Space/TapeHeads.h"
@@ -95,7 +95,7 @@ private:
 
         BasicFirstOrderFilter<Double2> dark;
         BasicSvfSection<Double2> bump, hiCut, lowCut;
-        AdaaTanhPair drive;
+        QuickAdaaTanhPair drive;
     };
 
     /// What is left of a sample once its heads have read. The filters and the saturation of the repeats form a chain in

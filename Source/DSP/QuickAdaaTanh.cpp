@@ -1,4 +1,4 @@
-#include "DSP/Mod/ModClipper.h"
+#include "DSP/QuickAdaaTanh.h"
 
 #include <cmath>
 
@@ -55,7 +55,7 @@ const Table table = [] {
 
 } // namespace
 
-Double2 ModClipper::logCosh(Double2 x) noexcept {
+Double2 QuickAdaaTanhPair::logCosh(Double2 x) noexcept {
     const Double2 size = xsimd::abs(x);
     // A NaN or an infinity lands on the last row, and passes on to the result through `size`.
     const Double2 within = xsimd::select(size < tableEnd, size, Double2(tableEnd));
