@@ -90,6 +90,26 @@ TEST(TuneInput, KeepsTheMeansThatTheAnalysisWouldWorkOut) {
     }
 }
 
+TEST(TuneInput, ReadsBothChannelsAtTwoPositionsAsEachReadAlone) {
+    constexpr int ringLength = 4096;
+    const Signal left = speech(0.25), right = noise(-6, 0.25);
+    dsp::TuneInput input;
+    input.prepare(testRate, ringLength, 2);
+    for (std::size_t i = 0; i < left.size(); ++i) input.push(std::array{left[i], right[i]});
+
+    // Across the wrap of the ring, up to and beyond the newest readable sample, and on whole positions.
+    const auto wrap = static_cast<double>(input.sampleCounter / ringLength * ringLength);
+    const auto newest = static_cast<double>(input.sampleCounter);
+    for (const auto& [first, second] :
+         {std::pair{wrap - 2.7, wrap + 0.3}, std::pair{wrap - 1.0, wrap - 0.5}, std::pair{newest - 3.4, newest + 5.0},
+          std::pair{1000.0, 1000.6}, std::pair{newest - 80.25, newest - 3.0}}) {
+        const auto lanes = dsp::lanesOf(input.readBoth(first, second));
+        EXPECT_EQ(lanes, (std::array{input.read(0, first), input.read(1, first), input.read(0, second),
+                                     input.read(1, second)}))
+            << first << ", " << second;
+    }
+}
+
 TEST(NoteChoice, KeepsTheCurrentNoteUntilAnotherIsClearlyNearer) {
     constexpr dsp::PitchClassMask cAndG = 0x81;
     EXPECT_EQ(dsp::nearestAllowedNote(60.5f, dsp::allPitchClasses), 60);

@@ -48,12 +48,13 @@ void GrainShifter::process(const TuneInput& input, const PitchTracker& tracker, 
 
     const float fadeOut = fadeOutAt((time - current.outputTime) / current.spacing);
     const float fadeIn = 1.0f - fadeOut;
-    const double fadingOut = current.positionAt(time, formantRatio);
-    for (int channel = 0; float& sample : wet) sample = input.read(channel++, fadingOut) * fadeOut;
-    if (fadeIn > inaudibleGain) {
-        const double fadingIn = next.positionAt(time, formantRatio);
-        for (int channel = 0; float& sample : wet) sample += input.read(channel++, fadingIn) * fadeIn;
-    }
+    const auto reads =
+        lanesOf(input.readBoth(current.positionAt(time, formantRatio), next.positionAt(time, formantRatio)) *
+                Float4{fadeOut, fadeOut, fadeIn, fadeIn});
+    // A grain that is all but faded in or out still adds its rounding, so the nearly silent one is left out.
+    const bool bothAudible = fadeIn > inaudibleGain;
+    for (std::size_t channel = 0; channel < wet.size(); ++channel)
+        wet[channel] = bothAudible ? reads[channel] + reads[channel + 2] : reads[channel];
 }
 
 void GrainShifter::advanceTo(double time, const PitchTracker& tracker) noexcept {

@@ -56,17 +56,23 @@ void SpliceShifter::process(const TuneInput& input, const PitchTracker& tracker,
     if (!std::exchange(started, true)) readPosition = static_cast<double>(input.sampleCounter - latency - 1);
 
     const double ratio = shiftRatio(smoothedCorrection.next(tracker.extrapolatedCorrection(readPosition)));
-    if (!splice.isRunning()) splice = scheduleSplice(input, tracker, ratio);
-
-    for (int channel = 0; float& sample : wet) sample = input.read(channel++, readPosition);
-    readPosition += ratio;
+    // Most samples schedule nothing; taking only what is due spares a copy of the whole splice at each of them.
+    if (!splice.isRunning())
+        if (const Splice due = scheduleSplice(input, tracker, ratio); due.isRunning()) splice = due;
 
     if (splice.isRunning()) {
         const auto [outgoing, incoming] = splice.nextGains();
-        for (int channel = 0; float& sample : wet)
-            sample = sample * outgoing + input.read(channel++, splice.target) * incoming;
+        const auto reads =
+            lanesOf(input.readBoth(readPosition, splice.target) * Float4{outgoing, outgoing, incoming, incoming});
+        for (std::size_t channel = 0; channel < wet.size(); ++channel)
+            wet[channel] = reads[channel] + reads[channel + 2];
+        readPosition += ratio;
         splice.target += ratio;
         if (!splice.isRunning()) readPosition = splice.target;
+    } else {
+        const auto reads = lanesOf(input.readBoth(readPosition, readPosition));
+        std::copy_n(reads.begin(), wet.size(), wet.begin());
+        readPosition += ratio;
     }
     readPosition = std::min(readPosition, static_cast<double>(input.sampleCounter - 2));
 }

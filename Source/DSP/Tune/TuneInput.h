@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Lanes.h"
 #include "DSP/Math.h"
 #include "DSP/SampleRing.h"
 
@@ -30,6 +31,24 @@ public:
         return inputRings[channel].readCubic(std::min(position, static_cast<double>(sampleCounter - 3)));
     }
 
+    /// What `read` gives for both channels at two positions, as the lanes {channel 0, channel 1} at `first`, then the
+    /// same at `second`: the shifters read two heads at once, and the four reads share their arithmetic.
+    Float4 readBoth(double first, double second) const noexcept {
+        const auto newestReadable = static_cast<double>(sampleCounter - 3);
+        const double positionA = std::min(first, newestReadable), positionB = std::min(second, newestReadable);
+        const double wholeA = std::floor(positionA), wholeB = std::floor(positionB);
+        const std::int64_t startA = static_cast<std::int64_t>(wholeA) - 1;
+        const std::int64_t startB = static_cast<std::int64_t>(wholeB) - 1;
+
+        // Each lane's four samples come in as one row; turned round, each tap of the curve is one vector.
+        const auto [before, at, after, afterNext] =
+            transposed(fourFrom(inputRings[0], startA), fourFrom(inputRings[1], startA),
+                       fourFrom(inputRings[0], startB), fourFrom(inputRings[1], startB));
+        const auto fractionA = static_cast<float>(positionA - wholeA);
+        const auto fractionB = static_cast<float>(positionB - wholeB);
+        return catmullRom(before, at, after, afterNext, Float4{fractionA, fractionA, fractionB, fractionB});
+    }
+
     /// Fills `block` with the end of `analysisRing`.
     void copyLatest(std::span<float> block) const noexcept;
 
@@ -42,6 +61,12 @@ public:
     SampleRing lowpassRing;         ///< The same without the upper formants: about one peak to a period.
 
 private:
+    /// The four samples from `start` on, which a cubic read takes.
+    static Float4 fourFrom(const SampleRing& ring, std::int64_t start) noexcept {
+        if (const float* run = ring.runAt(start, 4)) return load4(run);
+        return {ring[start], ring[start + 1], ring[start + 2], ring[start + 3]};
+    }
+
     struct RumbleFilter {
         float next(float x) noexcept {
             y1 = pole * (x - x1 + y1);
