@@ -110,6 +110,42 @@ TEST(TuneInput, ReadsBothChannelsAtTwoPositionsAsEachReadAlone) {
     }
 }
 
+TEST(TuneInput, TakesARunOfFramesAsItTakesThemOneByOne) {
+    const Signal left = speech(0.25), right = noise(-6, 0.25, testRate, 7);
+    for (const int channels : {1, 2}) {
+        dsp::TuneInput oneByOne, inRuns;
+        for (dsp::TuneInput* input : {&oneByOne, &inRuns}) input->prepare(testRate, 4096, 3);
+        Audio audio = toAudio(left, right);
+        const dsp::Block block{audio.getArrayOfWritePointers(), channels, audio.getNumSamples()};
+        for (int i = 0; i < block.numSamples; ++i) {
+            const dsp::Frame frame = block.frame(i);
+            oneByOne.push(std::span{frame}.first(channels));
+        }
+        for (int start = 0; start < block.numSamples; start += 1000)
+            inRuns.push(block, start, std::min(start + 1000, block.numSamples));
+
+        const auto latest = [channels](const dsp::TuneInput& input) {
+            Signal analysed(3000), lowPassed(3000), means(1000), delayed(3000);
+            input.copyLatest(analysed);
+            input.lowpassRing.copyTo(lowPassed, input.sampleCounter - 3000);
+            input.copyLatestMeans(means);
+            input.copyDelayed(channels - 1, input.sampleCounter - 3000, delayed);
+            return std::array{analysed, lowPassed, means, delayed};
+        };
+        EXPECT_EQ(latest(inRuns), latest(oneByOne)) << channels << " channels";
+    }
+}
+
+TEST(TuneInput, CopiesTheDelayedInputWithSilenceBeforeTheReset) {
+    dsp::TuneInput input;
+    input.prepare(testRate, 64, 1);
+    for (const float x : {1.0f, 2.0f, 3.0f}) input.push(std::span{&x, 1});
+    Signal copied(5);
+    input.copyDelayed(0, -2, copied);
+    EXPECT_EQ(copied, (Signal{0, 0, 1, 2, 3}));
+    EXPECT_EQ(input.delayed(0, 1), 2.0f);
+}
+
 TEST(NoteChoice, KeepsTheCurrentNoteUntilAnotherIsClearlyNearer) {
     constexpr dsp::PitchClassMask cAndG = 0x81;
     EXPECT_EQ(dsp::nearestAllowedNote(60.5f, dsp::allPitchClasses), 60);

@@ -9,6 +9,7 @@ constexpr double onRampSeconds = 0.02;
 constexpr double mixRampSeconds = 0.03;
 constexpr double formantGlideSeconds = 0.05;
 constexpr double modeFadeSeconds = 0.005;
+constexpr int idleRunSamples = 512;
 
 /// How far behind its nominal position a shifter may read.
 int shifterReachSamples(const AnalysisGeometry& geometry) noexcept { return (geometry.maxLag + 1024) * 4; }
@@ -143,10 +144,27 @@ PitchTrackerSettings TuneEngine::trackerSettings() const noexcept {
 }
 
 void TuneEngine::processRange(const Block& block, int start, int end) noexcept {
+    if (idle && !settings.on) {
+        passDelayed(block, start, end);
+        return;
+    }
     for (int i = start; i < end; ++i) {
         Frame frame = block.frame(i);
         processSample(std::span{frame}.first(block.numChannels));
         for (int channel = 0; channel < block.numChannels; ++channel) block.at(channel, i) = frame[channel];
+    }
+}
+
+/// While the stage rests it only delays: the input goes into the rings a run at a time, and the delayed samples come
+/// back out as copies. A run is short enough that the rings still hold its delayed samples after it is taken in.
+void TuneEngine::passDelayed(const Block& block, int start, int end) noexcept {
+    for (int runStart = start; runStart < end; runStart += idleRunSamples) {
+        const int runLength = std::min(idleRunSamples, end - runStart);
+        const std::int64_t firstDelayed = input.sampleCounter - latency.load();
+        input.push(block, runStart, runStart + runLength);
+        for (int channel = 0; channel < block.numChannels; ++channel)
+            input.copyDelayed(channel, firstDelayed,
+                              std::span{&block.at(channel, runStart), static_cast<std::size_t>(runLength)});
     }
 }
 

@@ -57,6 +57,7 @@ private:
     PitchTrackerSettings trackerSettings() const noexcept;
 
     void processRange(const Block& block, int start, int end) noexcept;
+    void passDelayed(const Block& block, int start, int end) noexcept;
     void processSample(ChannelSamples samples) noexcept;
     void wake() noexcept;
     void analyseIfDue() noexcept;

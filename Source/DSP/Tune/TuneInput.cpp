@@ -31,7 +31,21 @@ void TuneInput::reset() noexcept {
     sampleCounter = 0;
 }
 
-void TuneInput::push(std::span<const float> samples) noexcept {
+void TuneInput::push(std::span<const float> samples) noexcept { take(samples, rumbleFilter, lowPass); }
+
+void TuneInput::push(const Block& block, int start, int end) noexcept {
+    // The filters' states stay in registers over the run.
+    RumbleFilter rumble = rumbleFilter;
+    TwoPoleLowPass smoothing = lowPass;
+    for (int i = start; i < end; ++i) {
+        const Frame frame = block.frame(i);
+        take(std::span{frame}.first(block.numChannels), rumble, smoothing);
+    }
+    rumbleFilter = rumble;
+    lowPass = smoothing;
+}
+
+void TuneInput::take(std::span<const float> samples, RumbleFilter& rumble, TwoPoleLowPass& smoothing) noexcept {
     static_assert(maxChannels == 2, "the mean of the channels halves their sum");
     float sum = 0.0f;
     for (std::size_t channel = 0; channel < samples.size(); ++channel) {
@@ -40,11 +54,17 @@ void TuneInput::push(std::span<const float> samples) noexcept {
         sum += x;
     }
     // Halving is exact, and much quicker than the division it stands for.
-    const float mono = rumbleFilter.next(samples.size() > 1 ? sum * 0.5f : sum);
+    const float mono = rumble.next(samples.size() > 1 ? sum * 0.5f : sum);
     analysisRing[sampleCounter] = mono;
-    lowpassRing[sampleCounter] = lowPass.next(mono);
+    lowpassRing[sampleCounter] = smoothing.next(mono);
     ++sampleCounter;
     means.follow(mono);
+}
+
+void TuneInput::copyDelayed(int channel, std::int64_t first, std::span<float> destination) const noexcept {
+    const auto beforeTheReset = static_cast<std::size_t>(std::clamp<std::int64_t>(-first, 0, std::ssize(destination)));
+    std::fill_n(destination.begin(), beforeTheReset, 0.0f);
+    inputRings[channel].copyTo(destination.subspan(beforeTheReset), first + static_cast<std::int64_t>(beforeTheReset));
 }
 
 void TuneInput::copyLatest(std::span<float> block) const noexcept {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Block.h"
 #include "DSP/Lanes.h"
 #include "DSP/Math.h"
 #include "DSP/SampleRing.h"
@@ -19,6 +20,12 @@ public:
 
     /// A sample that is not finite is taken as 0.
     void push(std::span<const float> samples) noexcept;
+
+    /// The frames from `start` to `end` of `block`, as `push` takes them one at a time.
+    void push(const Block& block, int start, int end) noexcept;
+
+    /// Fills `destination` with what `delayed` gives from the position `first` on, which is at most the newest.
+    void copyDelayed(int channel, std::int64_t first, std::span<float> destination) const noexcept;
 
     /// Silence for the time before the reset.
     float delayed(int channel, int delaySamples) const noexcept {
@@ -97,6 +104,8 @@ private:
         int decimation = 1, samplesToGo = 1;
         float sum = 0.0f; ///< Of the samples since the last mean.
     };
+
+    void take(std::span<const float> samples, RumbleFilter& rumble, TwoPoleLowPass& smoothing) noexcept;
 
     std::array<SampleRing, maxChannels> inputRings;
     Means means;
