@@ -51,7 +51,7 @@ void GrainShifter::process(const TuneInput& input, const PitchTracker& tracker, 
     const auto reads =
         lanesOf(input.readBoth(current.positionAt(time, formantRatio), next.positionAt(time, formantRatio)) *
                 Float4{fadeOut, fadeOut, fadeIn, fadeIn});
-    // A grain that is all but faded in or out still adds its rounding, so the nearly silent one is left out.
+    // The incoming grain is left out while it is all but silent, as it would still change the rounding.
     const bool bothAudible = fadeIn > inaudibleGain;
     for (std::size_t channel = 0; channel < wet.size(); ++channel)
         wet[channel] = bothAudible ? reads[channel] + reads[channel + 2] : reads[channel];
