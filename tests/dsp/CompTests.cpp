@@ -109,6 +109,11 @@ TEST(Comp, ChangesModeAndSwitchesOffAndOnWithoutAJump) {
     EXPECT_EQ(runThrough(comp, noise(0.0, 0.1)), noise(0.0, 0.1));
     EXPECT_EQ(comp.publishedGrDb.take(), 0.0f);
     EXPECT_EQ(comp.publishedLevelDb.load(), -120.0f);
+
+    Comp off{{}};
+    runThrough(off, noise(0.0, 0.1));
+    EXPECT_EQ(off.outputMeter.peak.take(), off.inputMeter.peak.take()) << "switched off, the output is the input";
+    EXPECT_EQ(off.outputMeter.meanSquare.load(), off.inputMeter.meanSquare.load());
 }
 
 TEST(Comp, WorksOnAfterANan) {

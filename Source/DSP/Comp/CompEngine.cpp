@@ -59,10 +59,12 @@ void CompEngine::process(juce::AudioBuffer<float>& buffer) noexcept {
     inputMeter.update(buffer, block.numChannels);
     applySettings();
     active = applied.on || onGain.isSmoothing();
-    if (active)
-        compress(block);
-    else
+    if (!active) {
         publishSilence();
+        outputMeter.take(inputMeter.lastReading); // The input passes untouched.
+        return;
+    }
+    compress(block);
     outputMeter.update(buffer, block.numChannels);
 }
 
