@@ -75,20 +75,29 @@ public:
         followPower(powers.full, samples, fullCoefficients);
 
         const auto signal = lanesOf(signals);
-        const auto bands = lanesOf(powers.bands);
-        const auto full = lanesOf(powers.full);
-        reading = {};
-        for (int channel = 0; channel < numChannels; ++channel) {
+        for (int channel = 0; channel < maxChannels; ++channel) {
             reading.band.signal[channel] = signal[bandLane(channel)];
             reading.high.signal[channel] = signal[highLane(channel)];
-            const float band = bands[bandLane(channel)], high = bands[highLane(channel)];
-            if (!std::isfinite(band + high + full[fastLane(channel)])) return false;
-
-            // The reference rises as fast as the bands and falls more slowly, so no edge of a word looks like an "s".
-            const float reference = std::max(full[slowLane(channel)], full[fastLane(channel)]);
-            noteChannel(reading.band, band, reference);
-            noteChannel(reading.high, high, reference);
         }
+
+        // Each lane pairs a band's power with its channel's full-band powers, so that one division serves all four.
+        const Float4 slow{_mm_movelh_ps(powers.full, powers.full)};
+        const Float4 fast{_mm_movehl_ps(powers.full, powers.full)};
+        const Lanes4 inUse{_mm_castsi128_ps(channelLanes(numChannels))};
+        const Float4 sums = (powers.bands + swappedHalves(powers.bands)) + fast;
+        if (xsimd::any(inUse && !xsimd::isfinite(sums))) return false;
+
+        // The reference rises as fast as the bands and falls more slowly, so no edge of a word looks like an "s".
+        // This lane order keeps the choice of `std::max`(slow, fast) for a NaN.
+        const Float4 reference{_mm_max_ps(fast, slow)};
+        constexpr float faintestReferencePower = 1e-7f;
+        const auto valid = (reference > faintestReferencePower) && inUse;
+        const auto ratios = lanesOf(xsimd::select(valid, powers.bands / reference, Float4(0.0f)));
+        const auto noted = lanesOf(xsimd::select(valid, powers.bands, Float4(0.0f)));
+        reading.band.ratio = std::max(ratios[bandLane(0)], ratios[bandLane(1)]);
+        reading.high.ratio = std::max(ratios[highLane(0)], ratios[highLane(1)]);
+        reading.band.power = std::max(noted[bandLane(0)], noted[bandLane(1)]);
+        reading.high.power = std::max(noted[highLane(0)], noted[highLane(1)]);
         return std::isfinite(reading.band.ratio + reading.high.ratio);
     }
 
@@ -107,11 +116,11 @@ private:
         power += (sample * sample - power) * coefficient;
     }
 
-    static void noteChannel(BandReading& reading, float power, float referencePower) noexcept {
-        constexpr float faintestReferencePower = 1e-7f;
-        if (referencePower <= faintestReferencePower) return;
-        reading.ratio = std::max(reading.ratio, power / referencePower);
-        reading.power = std::max(reading.power, power);
+    using Lanes4 = Float4::batch_bool_type;
+
+    /// All ones in the lanes of the channels in use.
+    static __m128i channelLanes(int numChannels) noexcept {
+        return numChannels > 1 ? _mm_set1_epi32(-1) : _mm_set_epi32(0, -1, 0, -1);
     }
 
     /// One step of both channels of a filter, with the rounding of one channel at a time.
