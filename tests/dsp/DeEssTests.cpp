@@ -1,4 +1,5 @@
 #include "DSP/DeEss/DeEssDsp.h"
+#include "DSP/OnePole.h"
 #include "RunThrough.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,13 @@ TEST(DeEss, FiltersBothChannelsAtOnceAsOneAtATime) {
     bellFilter.setFrequencyQ(frequencyHz, q);
     shelfFilter.setFrequencyQ(frequencyHz, dsp::SibilanceDetector::highBandQ);
 
+    // The powers that the ratios weigh, followed channel by channel.
+    const float fast = dsp::followCoefficient(0.002, testRate), slow = dsp::followCoefficient(0.01, testRate);
+    struct Powers {
+        float band = 0.0f, high = 0.0f, slow = 0.0f, fast = 0.0f;
+    };
+    std::array<Powers, 2> powers;
+
     for (std::size_t i = 0; i < inputs[0].size(); ++i) {
         // A reduction that moves on every sample, in the bell and the shelf at once.
         const auto reductionDb = static_cast<float>(6.0 + 6.0 * std::sin(0.01 * static_cast<double>(i)));
@@ -55,6 +63,26 @@ TEST(DeEss, FiltersBothChannelsAtOnceAsOneAtATime) {
         dsp::SibilanceDetector::Reading reading;
         ASSERT_TRUE(detector.next(x, 2, reading));
         const dsp::Frame reduced = reducer.process(x);
+        dsp::BandReading expectedBand, expectedHigh;
+        for (int channel = 0; channel < 2; ++channel) {
+            Powers& p = powers[channel];
+            const float b = reading.band.signal[channel], h = reading.high.signal[channel],
+                        xx = x[channel] * x[channel];
+            p.band += (b * b - p.band) * fast;
+            p.high += (h * h - p.high) * fast;
+            p.slow += (xx - p.slow) * slow;
+            p.fast += (xx - p.fast) * fast;
+            const float reference = std::max(p.slow, p.fast);
+            if (reference <= 1e-7f) continue;
+            for (auto [noted, power] : {std::pair{&expectedBand, p.band}, std::pair{&expectedHigh, p.high}}) {
+                noted->ratio = std::max(noted->ratio, power / reference);
+                noted->power = std::max(noted->power, power);
+            }
+        }
+        ASSERT_EQ(reading.band.ratio, expectedBand.ratio) << "sample " << i;
+        ASSERT_EQ(reading.high.ratio, expectedHigh.ratio) << "sample " << i;
+        ASSERT_EQ(reading.band.power, expectedBand.power) << "sample " << i;
+        ASSERT_EQ(reading.high.power, expectedHigh.power) << "sample " << i;
         for (int channel = 0; channel < 2; ++channel) {
             ASSERT_EQ(reading.band.signal[channel], static_cast<float>(band.tick(x[channel], channel).normalisedBand));
             ASSERT_EQ(reading.high.signal[channel], static_cast<float>(high.tick(x[channel], channel).high));

@@ -1,4 +1,5 @@
 #include "DSP/Gate/GateEngine.h"
+#include "DSP/OnePole.h"
 #include "RunThrough.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,46 @@ TEST(Gate, OpensOnANanAndWorksOnAfterwards) {
     EXPECT_TRUE(gate.gateOpen.load());
     EXPECT_NEAR(settledChangeDb(gate, tone(-50.0)), -30.0, 0.01);
     EXPECT_NEAR(settledChangeDb(gate, tone(-20.0)), 0.0, 0.01);
+}
+
+/// The detector runs its two filters a sample apart over each run, and must round as one filter after the other on one
+/// sample at a time does.
+TEST(Gate, DetectsAsItsFiltersTakingOneSampleAtATime) {
+    const dsp::GateSettings settings;
+    dsp::GateDetector detector;
+    detector.prepare(testRate);
+    detector.jumpTo(settings);
+
+    dsp::SimpleSvf highPass, lowPass;
+    for (auto* filter : {&highPass, &lowPass}) filter->sampleRate = testRate;
+    highPass.setFrequencyQ(settings.sidechainHpHz, dsp::butterworthQ);
+    lowPass.setFrequencyQ(settings.sidechainLpHz, dsp::butterworthQ);
+    dsp::SlidingMax recentPeak;
+    const int window = dsp::roundToInt(0.012 * testRate);
+    recentPeak.prepare(window);
+    recentPeak.setWindow(window);
+    const float release = dsp::decayCoefficient(0.002, testRate);
+    float envelope = 0.0f;
+
+    std::array<Signal, 2> inputs{speech(0.1), noise(-20.0, 0.1)};
+    const std::size_t length = inputs[0].size();
+    for (std::size_t start = 0, run = 1; start < length; start += run, run = run * 7 % 64 + 1) {
+        run = std::min(run, length - start);
+        std::array<float*, 2> channels{&inputs[0][start], &inputs[1][start]};
+        dsp::GateDetector::Run envelopes;
+        ASSERT_FALSE(detector.measure({channels.data(), 2, static_cast<int>(run)}, envelopes));
+        for (std::size_t i = 0; i < run; ++i) {
+            float peak = 0.0f;
+            for (int channel = 0; channel < 2; ++channel) {
+                const auto high = static_cast<float>(highPass.tick(channels[channel][i], channel).high);
+                peak = std::max(peak, std::abs(static_cast<float>(lowPass.tick(high, channel).low)));
+            }
+            const float held = recentPeak.push(peak);
+            envelope = held >= envelope ? held : held + (envelope - held) * release;
+            if (envelope < 1e-20f) envelope = 0.0f;
+            ASSERT_EQ(envelopes[i], envelope) << "sample " << start + i;
+        }
+    }
 }
 
 } // namespace
