@@ -70,12 +70,12 @@ public:
 
     /// As `count` more pushes of the value that it holds only. The sum stays, since each would add what it takes away.
     void repeat(int count) noexcept {
+        // The ring is filled from the index to its end, and then on from its start.
         const int writes = std::min(count, size());
-        for (int i = 0; i < writes; ++i) {
-            ring[index] = newest;
-            if (++index == size()) index = 0;
-        }
-        index = (index + (count - writes)) % size();
+        const int beforeEnd = std::min(writes, size() - index);
+        std::fill_n(ring.begin() + index, beforeEnd, newest);
+        std::fill_n(ring.begin(), writes - beforeEnd, newest);
+        index = (index + count) % size();
         repeats = std::min(repeats + count, size());
         pushesUntilResum -= count;
         if (pushesUntilResum < 1) resum();

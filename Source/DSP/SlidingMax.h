@@ -95,9 +95,12 @@ private:
 
     void pushPiece(const float* input, float* held, int count) noexcept {
         if (window == 1) return void(std::copy_n(input, count, held));
-        for (int i = 0; i < count; ++i) {
-            const int slot = (writeIndex + i) & mask;
-            ring[slot] = ring[slot + mask + 1] = input[i];
+        // The piece goes into both copies of the ring, in two stretches where it wraps.
+        const int half = mask + 1;
+        const int beforeEnd = std::min(count, half - writeIndex);
+        for (const int copy : {0, half}) {
+            std::copy_n(input, beforeEnd, &ring[copy + writeIndex]);
+            std::copy_n(input + beforeEnd, count - beforeEnd, &ring[copy]);
         }
         writeIndex = (writeIndex + count) & mask;
 

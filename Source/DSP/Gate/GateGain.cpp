@@ -52,13 +52,17 @@ void GateGain::follow(const Run& targetsDb, Run& decibels, Run& linear, int coun
     }
 
     smoother.process(unsmoothed.data(), decibels.data(), count);
+    // Copies in registers, which a store into the run could not be taken to change.
+    float lastDb = smoothedDb, lastGain = smoothedGain;
     for (int i = 0; i < count; ++i) {
         const float db = snappedTo(targetsDb[i], snappedTo(0.0f, decibels[i]));
         // An exponential only where the gain moves.
-        if (db != std::exchange(smoothedDb, db)) smoothedGain = dbToGain(db);
+        if (db != std::exchange(lastDb, db)) lastGain = dbToGain(db);
         decibels[i] = db;
-        linear[i] = smoothedGain;
+        linear[i] = lastGain;
     }
+    smoothedDb = lastDb;
+    smoothedGain = lastGain;
 }
 
 } // namespace tarnovela::dsp
