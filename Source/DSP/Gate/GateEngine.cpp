@@ -13,6 +13,22 @@ void nextValues(Ramp& ramp, float* values, int count) noexcept {
         std::fill_n(values, count, ramp.getTargetValue());
 }
 
+/// The extremes of a run, a vector at a time. Neither minds seeing a value twice, so the last vector may overlap the
+/// one before it; and neither the gains nor the envelopes hold a NaN.
+float lowestOf(const GateGain::Run& values, int count) noexcept {
+    if (count < floatLanes) return std::ranges::min(std::span{values}.first(count));
+    Float4 lanes = load4(&values[count - floatLanes]);
+    for (int i = 0; i + floatLanes <= count; i += floatLanes) lanes = xsimd::min(load4(&values[i]), lanes);
+    return std::ranges::min(lanesOf(lanes));
+}
+
+float highestOf(const GateGain::Run& values, int count) noexcept {
+    if (count < floatLanes) return std::ranges::max(std::span{values}.first(count));
+    Float4 lanes = load4(&values[count - floatLanes]);
+    for (int i = 0; i + floatLanes <= count; i += floatLanes) lanes = xsimd::max(load4(&values[i]), lanes);
+    return std::ranges::max(lanesOf(lanes));
+}
+
 } // namespace
 
 int GateEngine::lookaheadSamples(float ms, double sampleRate) noexcept {
@@ -126,10 +142,7 @@ void GateEngine::gate(const Block& block) noexcept {
 
         GateGain::Run targetsDb;
         nextValues(rangeDb, targetsDb.data(), run.numSamples);
-        for (int i = 0; i < run.numSamples; ++i) {
-            latch.follow(envelopes[i]);
-            targetsDb[i] = latch.isOpen() ? 0.0f : -targetsDb[i];
-        }
+        latch.follow(envelopes.data(), targetsDb.data(), targetsDb.data(), run.numSamples);
 
         GateGain::Run gainsDb, gains, onShares;
         gain.follow(targetsDb, gainsDb, gains, run.numSamples);
@@ -137,9 +150,8 @@ void GateEngine::gate(const Block& block) noexcept {
         for (int i = 0; i < run.numSamples; ++i) gains[i] = crossfade(1.0f, gains[i], onShares[i]);
         delay.process(run, gains.data());
 
-        const auto runOf = [&run](const GateGain::Run& values) { return std::span{values}.first(run.numSamples); };
-        lowestGainDb = std::min(lowestGainDb, std::ranges::min(runOf(gainsDb)));
-        highestEnvelope = std::max(highestEnvelope, std::ranges::max(runOf(envelopes)));
+        lowestGainDb = std::min(lowestGainDb, lowestOf(gainsDb, run.numSamples));
+        highestEnvelope = std::max(highestEnvelope, highestOf(envelopes, run.numSamples));
     });
 
     if (sawNonFinite) {

@@ -23,11 +23,6 @@ void GateLatch::configure(const GateSettings& settings, double sampleRate) noexc
     holdSamples = roundToInt(msToSamples(settings.holdMs, sampleRate));
 }
 
-void GateLatch::reopen() noexcept {
-    open = true;
-    holdCounter = holdSamples;
-}
-
 void GateGain::configure(const GateSettings& settings, double sampleRate) noexcept {
     const double spanDb = std::max(1.0f, settings.rangeDb);
     const double attackSamples = std::max(1.0, msToSamples(settings.attackMs, sampleRate));

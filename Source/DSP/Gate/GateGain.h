@@ -11,7 +11,10 @@ namespace tarnovela::dsp {
 class GateLatch {
 public:
     void configure(const GateSettings& settings, double sampleRate) noexcept;
-    void reopen() noexcept;
+    void reopen() noexcept {
+        open = true;
+        holdCounter = holdSamples;
+    }
     void follow(float envelope) noexcept {
         if (envelope >= (open ? closeThreshold : openThreshold))
             reopen();
@@ -19,6 +22,17 @@ public:
             --holdCounter;
         else
             open = false;
+    }
+
+    /// The target of each frame of a run: 0 dB while open, else minus its range.
+    void follow(const float* envelopes, const float* rangesDb, float* targetsDb, int count) noexcept {
+        // Copies in registers, which a store into the run could not be taken to change.
+        GateLatch latch = *this;
+        for (int i = 0; i < count; ++i) {
+            latch.follow(envelopes[i]);
+            targetsDb[i] = latch.open ? 0.0f : -rangesDb[i];
+        }
+        *this = latch;
     }
 
     bool isOpen() const noexcept { return open; }
