@@ -154,38 +154,90 @@ void DeEssDsp::onlyDelay(const Block& block) noexcept {
 }
 
 void DeEssDsp::deEss(const Block& block) noexcept {
-    float deepestReductionDb = 0.0f;
-    constexpr float unseen = -1.0f;
-    PerDeEssMode highestRatios{unseen, unseen, unseen};
-    // While nothing glides, every sample gets the weights that the ramps would hand out one by one.
+    Shown shown;
+    // While nothing glides, every sample gets the weights that the ramps would hand out one by one, and the filters
+    // stay as they are; so the detector can take a whole run before the reducer does. A glide retunes both filters
+    // on every sample, which the two must then take in turn.
     const bool glides =
         frequency.isSmoothing() || q.isSmoothing() || std::ranges::any_of(modeWeights, &Ramp::isSmoothing);
-    const auto& [bell, highBand, full] = modeWeights;
-    const PerDeEssMode restingWeights{bell.getTargetValue(), highBand.getTargetValue(), full.getTargetValue()};
-    for (int i = 0; i < block.numSamples; ++i) {
-        const PerDeEssMode weights = glides ? advanceControls() : restingWeights;
-        SibilanceDetector::Reading reading;
-        if (!detector.next(block.frame(i), block.numChannels, reading)) {
-            skipBadFrame(block, i);
-            continue;
-        }
-
-        const auto wanted = gainComputer.next(reading, sibilance.next(block.mono(i)), weights);
-        const float reductionDb = onRamp.getNextValue() * wanted.reductionDb;
-        reducer.setReduction(reductionDb, weights);
-        render(block, i, reading, weights);
-
-        deepestReductionDb = std::max(deepestReductionDb, reductionDb);
-        float& highestRatio = highestRatios[wanted.shown.mode];
-        highestRatio = std::max(highestRatio, wanted.shown.ratio);
+    const int longestRun = glides ? 1 : Run::longest;
+    for (int start = 0; start < block.numSamples;) {
+        Run run;
+        run.start = start;
+        run.length = std::min(longestRun, block.numSamples - start);
+        const int detected = detect(block, run, glides, shown);
+        reduce(block, run, detected);
+        start += detected;
+        if (detected < run.length) skipBadFrame(block, start++);
     }
 
     float highestLevelDb = displayFloorDb;
     for (int mode = 0; mode < DeEssSettings::modeCount; ++mode)
-        if (highestRatios[mode] != unseen)
-            highestLevelDb = std::max(highestLevelDb, DeEssGainComputer::shownLevelDb({mode, highestRatios[mode]}));
-    gainReductionDb.offer(-deepestReductionDb);
+        if (shown.highestRatios[mode] != Shown::unseen)
+            highestLevelDb =
+                std::max(highestLevelDb, DeEssGainComputer::shownLevelDb({mode, shown.highestRatios[mode]}));
+    gainReductionDb.offer(-shown.deepestReductionDb);
     relativeLevelDb.offer(highestLevelDb);
+}
+
+/// How many frames of the run, from its start, the detector found finite; for those the run holds what the reducer
+/// needs.
+int DeEssDsp::detect(const Block& block, Run& run, bool glides, Shown& shown) noexcept {
+    const auto& [bell, highBand, full] = modeWeights;
+    const PerDeEssMode restingWeights{bell.getTargetValue(), highBand.getTargetValue(), full.getTargetValue()};
+    for (int i = 0; i < run.length; ++i) {
+        const int index = run.start + i;
+        const PerDeEssMode weights = glides ? advanceControls() : restingWeights;
+        SibilanceDetector::Reading reading;
+        if (!detector.next(block.frame(index), block.numChannels, reading)) return i;
+
+        const auto wanted = gainComputer.next(reading, sibilance.next(block.mono(index)), weights);
+        const float reductionDb = onRamp.getNextValue() * wanted.reductionDb;
+        run.reductionsDb[i] = reductionDb;
+        run.weights[i] = weights;
+        const auto [bellShare, highBandShare, fullShare] = weights;
+        for (int channel = 0; channel < maxChannels; ++channel)
+            run.heard[i][channel] =
+                (highBandShare + fullShare) * reading.high.signal[channel] + bellShare * reading.band.signal[channel];
+
+        shown.deepestReductionDb = std::max(shown.deepestReductionDb, reductionDb);
+        float& highestRatio = shown.highestRatios[wanted.shown.mode];
+        highestRatio = std::max(highestRatio, wanted.shown.ratio);
+    }
+    return run.length;
+}
+
+/// The look-ahead first, then the reducer over the whole run, then the listen signal.
+void DeEssDsp::reduce(const Block& block, const Run& run, int count) noexcept {
+    std::array<Frame, Run::longest> frames, heard;
+    for (int i = 0; i < count; ++i) {
+        Pending& pending = nextPending();
+        for (int channel = 0; channel < block.numChannels; ++channel) {
+            heard[i][channel] = std::exchange(pending.heard[channel], run.heard[i][channel]);
+            // What came in while the de-esser was off has not been screened, and could stay in the filters for good.
+            frames[i][channel] =
+                finiteOr(std::exchange(pending.input[channel], block.at(channel, run.start + i)), 0.0f);
+        }
+        for (int channel = block.numChannels; channel < maxChannels; ++channel) frames[i][channel] = 0.0f;
+    }
+
+    if (count > 0 && reducer.keepsFilters(run.weights[0]) && run.weights[0] == run.weights[count - 1])
+        reducer.processBroadband(run.reductionsDb.data(), run.weights[0][DeEssSettings::fullMode], frames.data(),
+                                 count);
+    else
+        for (int i = 0; i < count; ++i) {
+            reducer.setReduction(run.reductionsDb[i], run.weights[i]);
+            frames[i] = reducer.process(frames[i]);
+        }
+
+    for (int i = 0; i < count; ++i) {
+        const float listenShare = listen.getNextValue();
+        for (int channel = 0; channel < block.numChannels; ++channel) {
+            float& sample = block.at(channel, run.start + i);
+            sample = frames[i][channel];
+            if (listenShare > 0.0f) sample = crossfade(sample, heard[i][channel], listenShare);
+        }
+    }
 }
 
 void DeEssDsp::skipBadFrame(const Block& block, int index) noexcept {
@@ -198,27 +250,6 @@ void DeEssDsp::skipBadFrame(const Block& block, int index) noexcept {
     for (int channel = 0; channel < block.numChannels; ++channel) {
         float& sample = block.at(channel, index);
         sample = std::exchange(pending.input[channel], finiteOr(sample, 0.0f));
-    }
-}
-
-void DeEssDsp::render(const Block& block, int index, const SibilanceDetector::Reading& reading,
-                      const PerDeEssMode& weights) noexcept {
-    const auto [bell, highBand, full] = weights;
-    const float listenShare = listen.getNextValue();
-    Pending& pending = nextPending();
-    // What came in while the de-esser was off has not been screened, and could stay in the filters for good.
-    Frame delayed{};
-    Frame heard{};
-    for (int channel = 0; channel < block.numChannels; ++channel) {
-        const float heardNow = (highBand + full) * reading.high.signal[channel] + bell * reading.band.signal[channel];
-        heard[channel] = std::exchange(pending.heard[channel], heardNow);
-        delayed[channel] = finiteOr(std::exchange(pending.input[channel], block.at(channel, index)), 0.0f);
-    }
-    const Frame reduced = reducer.process(delayed);
-    for (int channel = 0; channel < block.numChannels; ++channel) {
-        float& sample = block.at(channel, index);
-        sample = reduced[channel];
-        if (listenShare > 0.0f) sample = crossfade(sample, heard[channel], listenShare);
     }
 }
 

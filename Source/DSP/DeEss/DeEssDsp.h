@@ -45,10 +45,26 @@ private:
     PerDeEssMode advanceControls() noexcept;
     Pending& nextPending() noexcept;
     void onlyDelay(const Block& block) noexcept;
+    /// What the detector found in a run of frames, for the reducer to act on.
+    struct Run {
+        static constexpr int longest = 64;
+        int start = 0, length = 0;
+        std::array<float, longest> reductionsDb;
+        std::array<PerDeEssMode, longest> weights;
+        std::array<Frame, longest> heard;
+    };
+
+    /// The extremes of a block, for the display.
+    struct Shown {
+        static constexpr float unseen = -1.0f;
+        float deepestReductionDb = 0.0f;
+        PerDeEssMode highestRatios{unseen, unseen, unseen};
+    };
+
     void deEss(const Block& block) noexcept;
+    int detect(const Block& block, Run& run, bool glides, Shown& shown) noexcept;
+    void reduce(const Block& block, const Run& run, int count) noexcept;
     void skipBadFrame(const Block& block, int index) noexcept;
-    void render(const Block& block, int index, const SibilanceDetector::Reading& reading,
-                const PerDeEssMode& weights) noexcept;
 
     DeEssSettings applied;
     double sampleRate = defaultSampleRate;

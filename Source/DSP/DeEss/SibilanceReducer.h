@@ -109,30 +109,56 @@ public:
         const auto& [bellDb, shelfDb, broadbandDb] = appliedDb;
         if (changes(DeEssSettings::bellMode)) bell.setGainDb(-bellDb);
         if (changes(DeEssSettings::highBandMode)) shelf.setGainDb(-shelfDb);
-        if (changes(DeEssSettings::fullMode))
-            broadbandGain = broadbandDb > 0.0f ? std::exp(-broadbandDb * nepersPerDb) : 1.0f;
+        if (changes(DeEssSettings::fullMode)) setBroadbandGain();
+    }
+
+    /// Whether a run of these weights, one for every frame, leaves the bell and the shelf as they are.
+    bool keepsFilters(const PerDeEssMode& weights) const noexcept {
+        const auto isZero = [](float value) { return value == 0.0f; };
+        return isZero(weights[DeEssSettings::bellMode]) && isZero(weights[DeEssSettings::highBandMode]) &&
+               isZero(appliedDb[DeEssSettings::bellMode]) && isZero(appliedDb[DeEssSettings::highBandMode]);
+    }
+
+    /// As `setReduction` and `process` frame by frame, for a run that `keepsFilters`: only the broadband gain moves,
+    /// and the filters stay in registers throughout.
+    void processBroadband(const float* reductionsDb, float fullWeight, Frame* frames, int count) noexcept {
+        StereoSvf notch{bell}, shelving{shelf};
+        for (int i = 0; i < count; ++i) {
+            float& broadbandDb = appliedDb[DeEssSettings::fullMode];
+            const float db = reductionsDb[i] * fullWeight;
+            if (db != std::exchange(broadbandDb, db)) setBroadbandGain();
+            frames[i] = process(notch, shelving, frames[i]);
+        }
+        notch.storeStates(bell);
+        shelving.storeStates(shelf);
     }
 
     /// Both channels at once; a lone one leaves the second at 0.
     Frame process(Frame x) noexcept {
-        // Each filter's output is rounded to single precision on its way out, as a float sample would be.
-        const Double2 notched =
-            roundedToFloat(tickBoth(bell, Double2{static_cast<double>(x[0]), static_cast<double>(x[1])}));
-        const Float4 shelved{_mm_cvtpd_ps(tickBoth(shelf, notched))};
-        const auto lanes = lanesOf(shelved * broadbandGain);
-        return {lanes[0], lanes[1]};
+        StereoSvf notch{bell}, shelving{shelf};
+        const Frame y = process(notch, shelving, x);
+        notch.storeStates(bell);
+        shelving.storeStates(shelf);
+        return y;
     }
 
 private:
     /// ln(10)/20 in single precision, as the broadband gain is worked out in it.
     static constexpr float nepersPerDb = 0.115129255f;
 
-    /// One step of both channels of a filter, with the rounding of one channel at a time.
-    static Double2 tickBoth(Svf& filter, Double2 x) noexcept {
-        StereoSvf stereo{filter};
-        const Double2 y = stereo.tick(x);
-        stereo.storeStates(filter);
-        return y;
+    void setBroadbandGain() noexcept {
+        const float db = appliedDb[DeEssSettings::fullMode];
+        broadbandGain = db > 0.0f ? std::exp(-db * nepersPerDb) : 1.0f;
+    }
+
+    /// Both filters with both channels in lanes, with the rounding of one channel at a time.
+    Frame process(StereoSvf& notch, StereoSvf& shelving, Frame x) const noexcept {
+        // Each filter's output is rounded to single precision on its way out, as a float sample would be.
+        const Double2 notched =
+            roundedToFloat(notch.tick(Double2{static_cast<double>(x[0]), static_cast<double>(x[1])}));
+        const Float4 shelved{_mm_cvtpd_ps(shelving.tick(notched))};
+        const auto lanes = lanesOf(shelved * broadbandGain);
+        return {lanes[0], lanes[1]};
     }
 
     Svf bell, shelf;
