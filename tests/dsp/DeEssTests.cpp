@@ -92,6 +92,39 @@ TEST(DeEss, FiltersBothChannelsAtOnceAsOneAtATime) {
     }
 }
 
+/// The broadband gain comes from a vector exponential, a run at a time or on its own, and must stay within rounding of
+/// the plain one and the same either way.
+TEST(DeEss, GainsTheWholeSignalAsThePlainExponentialDoes) {
+    dsp::SibilanceReducer alone, inRuns;
+    for (auto* reducer : {&alone, &inRuns}) {
+        reducer->prepare(testRate);
+        reducer->tune(6000.0, 1.2);
+    }
+    constexpr dsp::PerDeEssMode fullOnly{0.0f, 0.0f, 1.0f};
+    ASSERT_TRUE(inRuns.keepsFilters(fullOnly));
+
+    const Signal input = speech(0.05);
+    dsp::SibilanceReducer::Run reductionsDb{};
+    std::array<dsp::Frame, dsp::SibilanceReducer::longestRun> frames;
+    for (std::size_t start = 0; start + reductionsDb.size() <= input.size(); start += reductionsDb.size()) {
+        for (std::size_t i = 0; i < reductionsDb.size(); ++i) {
+            reductionsDb[i] = static_cast<float>(10.0 + 10.0 * std::sin(0.003 * static_cast<double>(start + i)));
+            frames[i] = {input[start + i], -input[start + i]};
+        }
+        const int count = static_cast<int>(reductionsDb.size()) - static_cast<int>(start % 5);
+        inRuns.processBroadband(reductionsDb, 1.0f, frames.data(), count);
+        for (int i = 0; i < count; ++i) {
+            alone.setReduction(reductionsDb[i], fullOnly);
+            const dsp::Frame x{input[start + i], -input[start + i]};
+            const dsp::Frame y = alone.process(x);
+            ASSERT_EQ(frames[i], y) << "sample " << start + i;
+            // The bell and the shelf pass the signal unchanged while they reduce nothing.
+            const float plain = x[0] * std::exp(-reductionsDb[i] * 0.115129255f);
+            ASSERT_NEAR(y[0], plain, 2e-7f * std::abs(plain)) << "sample " << start + i;
+        }
+    }
+}
+
 TEST(DeEss, DucksHissAndSparesVowelsAtAnyLevel) {
     struct Case {
         Settings settings;

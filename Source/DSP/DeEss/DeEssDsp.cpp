@@ -222,8 +222,7 @@ void DeEssDsp::reduce(const Block& block, const Run& run, int count) noexcept {
     }
 
     if (count > 0 && reducer.keepsFilters(run.weights[0]) && run.weights[0] == run.weights[count - 1])
-        reducer.processBroadband(run.reductionsDb.data(), run.weights[0][DeEssSettings::fullMode], frames.data(),
-                                 count);
+        reducer.processBroadband(run.reductionsDb, run.weights[0][DeEssSettings::fullMode], frames.data(), count);
     else
         for (int i = 0; i < count; ++i) {
             reducer.setReduction(run.reductionsDb[i], run.weights[i]);

@@ -47,9 +47,9 @@ private:
     void onlyDelay(const Block& block) noexcept;
     /// What the detector found in a run of frames, for the reducer to act on.
     struct Run {
-        static constexpr int longest = 64;
+        static constexpr int longest = SibilanceReducer::longestRun;
         int start = 0, length = 0;
-        std::array<float, longest> reductionsDb;
+        SibilanceReducer::Run reductionsDb{}; ///< Zeros beyond the length, which the reducer reads in whole vectors.
         std::array<PerDeEssMode, longest> weights;
         std::array<Frame, longest> heard;
     };

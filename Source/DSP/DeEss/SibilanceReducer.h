@@ -119,18 +119,24 @@ public:
                isZero(appliedDb[DeEssSettings::bellMode]) && isZero(appliedDb[DeEssSettings::highBandMode]);
     }
 
-    /// As `setReduction` and `process` frame by frame, for a run that `keepsFilters`: only the broadband gain moves,
-    /// and the filters stay in registers throughout.
-    void processBroadband(const float* reductionsDb, float fullWeight, Frame* frames, int count) noexcept {
+    static constexpr int longestRun = 64;
+    using Run = std::array<float, longestRun>;
+
+    /// As `setReduction` and `process` frame by frame, for a run of at most `longestRun` that `keepsFilters`: only
+    /// the broadband gain moves, and the filters stay in registers throughout.
+    void processBroadband(const Run& reductionsDb, float fullWeight, Frame* frames, int count) noexcept {
+        if (count < 1) return;
+        Run gains;
+        for (int i = 0; i < count; i += floatLanes)
+            store4(&gains[i], broadbandGainsOf(load4(&reductionsDb[i]) * fullWeight));
         StereoSvf notch{bell}, shelving{shelf};
         for (int i = 0; i < count; ++i) {
-            float& broadbandDb = appliedDb[DeEssSettings::fullMode];
-            const float db = reductionsDb[i] * fullWeight;
-            if (db != std::exchange(broadbandDb, db)) setBroadbandGain();
+            broadbandGain = gains[i];
             frames[i] = process(notch, shelving, frames[i]);
         }
         notch.storeStates(bell);
         shelving.storeStates(shelf);
+        appliedDb[DeEssSettings::fullMode] = reductionsDb[count - 1] * fullWeight;
     }
 
     /// Both channels at once; a lone one leaves the second at 0.
@@ -146,9 +152,14 @@ private:
     /// ln(10)/20 in single precision, as the broadband gain is worked out in it.
     static constexpr float nepersPerDb = 0.115129255f;
 
+    /// Four at a time, by the library's vector exponential: within a unit of the last place of `std::exp`, and the
+    /// same for a lone value as for a run, so that the size of a block cannot change the sound.
+    static Float4 broadbandGainsOf(Float4 reductionsDb) noexcept {
+        return xsimd::select(reductionsDb > 0.0f, xsimd::exp(reductionsDb * -nepersPerDb), Float4(1.0f));
+    }
+
     void setBroadbandGain() noexcept {
-        const float db = appliedDb[DeEssSettings::fullMode];
-        broadbandGain = db > 0.0f ? std::exp(-db * nepersPerDb) : 1.0f;
+        broadbandGain = broadbandGainsOf(Float4(appliedDb[DeEssSettings::fullMode])).get(0);
     }
 
     /// Both filters with both channels in lanes, with the rounding of one channel at a time.
