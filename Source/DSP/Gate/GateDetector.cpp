@@ -158,12 +158,16 @@ bool GateDetector::bandPeaks(const Block& run, Run& peaks) noexcept {
 
 void GateDetector::follow(const float* peaks, float* envelopes, int count) noexcept {
     recentPeak.push(peaks, envelopes, count);
+    // Copies in registers, which a store into the run could not be taken to change.
+    const float release = releaseCoefficient;
+    float following = envelope;
     for (int i = 0; i < count; ++i) {
         const float held = envelopes[i];
-        envelope = held >= envelope ? held : held + (envelope - held) * releaseCoefficient;
-        if (envelope < silentEnvelope) envelope = 0.0f;
-        envelopes[i] = envelope;
+        following = held >= following ? held : held + (following - held) * release;
+        if (following < silentEnvelope) following = 0.0f;
+        envelopes[i] = following;
     }
+    envelope = following;
 }
 
 } // namespace tarnovela::dsp
