@@ -194,6 +194,21 @@ TEST(LfoLanes, FollowPhasorsThatTurnOverWithinAControlInterval) {
     EXPECT_LT(largestError, 1e-5);
 }
 
+TEST(SlowNoiseLanes, RoundAsFourSlowNoisesAlone) {
+    PerLane<SlowNoise> alone;
+    for (int k = 0; k < floatLanes; ++k) alone[k].prepare(7 * k + 1, 3.0 * (k + 1), testRate);
+    alone[2].next();
+    PerLane<SlowNoise> stored = alone;
+    for (int run = 0; run < 3; ++run) {
+        SlowNoiseLanes lanes{stored};
+        for (int i = 0; i < 200; ++i) {
+            const auto values = lanesOf(lanes.next());
+            for (int k = 0; k < floatLanes; ++k) ASSERT_EQ(values[k], static_cast<float>(alone[k].next())) << i;
+        }
+        lanes.storeInto(stored);
+    }
+}
+
 TEST(SlowNoise, HasUnitLevelAtAnyBandwidth) {
     for (const double hz : {12.0, 300.0}) {
         SlowNoise source;

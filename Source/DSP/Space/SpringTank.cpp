@@ -3,7 +3,6 @@
 #include "DSP/Decay.h"
 #include "DSP/SvfSection.h"
 
-#include <bit>
 #include <utility>
 
 namespace tarnovela::dsp {
@@ -43,62 +42,6 @@ Float4 sumInEveryLane(Float4 values) noexcept {
     return pairs + swappedHalves(pairs);
 }
 
-/// The four `SlowNoise`s side by side, each with the very arithmetic that it has alone.
-class ChaosLanes {
-public:
-    explicit ChaosLanes(const PerLane<SlowNoise>& noises) noexcept {
-        const auto each = [&noises](auto member) {
-            return std::array{member(noises[0]), member(noises[1]), member(noises[2]), member(noises[3])};
-        };
-        states = Int4::load_unaligned(
-            each([](const SlowNoise& n) { return std::bit_cast<std::int32_t>(n.random.state); }).data());
-        const auto values = each([](const SlowNoise& n) { return n.filter.value; });
-        const auto coefficients = each([](const SlowNoise& n) { return n.filter.coefficient; });
-        const auto scales = each([](const SlowNoise& n) { return n.scale; });
-        for (int half = 0; half < 2; ++half) {
-            filterValues[half] = Double2::load_unaligned(values.data() + 2 * half);
-            filterCoefficients[half] = Double2::load_unaligned(coefficients.data() + 2 * half);
-            noiseScales[half] = Double2::load_unaligned(scales.data() + 2 * half);
-        }
-    }
-
-    void storeInto(PerLane<SlowNoise>& noises) const noexcept {
-        const auto newStates = lanesOf(states);
-        for (int half = 0; half < 2; ++half) {
-            const auto values = lanesOf(filterValues[half]);
-            for (int k = 0; k < 2; ++k) {
-                noises[2 * half + k].filter.value = values[k];
-                noises[2 * half + k].random.state = std::bit_cast<std::uint32_t>(newStates[2 * half + k]);
-            }
-        }
-    }
-
-    Float4 next() noexcept {
-        states = Int4{_mm_add_epi32(multipliedLow(states, Int4(1664525)), Int4(1013904223))};
-        const __m128 uniform = Float4{_mm_cvtepi32_ps(states)} * 4.656613e-10f;
-        const std::array<Double2, 2> targets{Double2{_mm_cvtps_pd(uniform)},
-                                             Double2{_mm_cvtps_pd(_mm_movehl_ps(uniform, uniform))}};
-        std::array<Float4, 2> scaled;
-        for (int half = 0; half < 2; ++half) {
-            filterValues[half] += (targets[half] - filterValues[half]) * filterCoefficients[half];
-            scaled[half] = Float4{_mm_cvtpd_ps(filterValues[half] * noiseScales[half])};
-        }
-        return Float4{_mm_movelh_ps(scaled[0], scaled[1])};
-    }
-
-private:
-    /// The low halves of the products, which SSE2 has no single instruction for.
-    static Int4 multipliedLow(Int4 a, Int4 b) noexcept {
-        const __m128i even = _mm_mul_epu32(a, b);
-        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
-        constexpr int lowWords = _MM_SHUFFLE(0, 0, 2, 0);
-        return Int4{_mm_unpacklo_epi32(_mm_shuffle_epi32(even, lowWords), _mm_shuffle_epi32(odd, lowWords))};
-    }
-
-    Int4 states;
-    std::array<Double2, 2> filterValues, filterCoefficients, noiseScales;
-};
-
 } // namespace
 
 double SpringTuning::cutoffHz(int spring) const noexcept {
@@ -126,7 +69,7 @@ void SpringTank::Feed::process(const Input& input, LaneRun arriving) noexcept {
 
 void SpringTank::Modulation::render(LaneRun offsets) noexcept {
     LfoLanes running = lfos;
-    ChaosLanes noises{chaos};
+    SlowNoiseLanes noises{chaos};
     for (Float4& offset : offsets) {
         const Float4 wander = xsimd::clip(noises.next(), Float4(-chaosNoiseLimit), Float4(chaosNoiseLimit));
         offset = running.next() * lfoSamples + wander * chaosSamples;
