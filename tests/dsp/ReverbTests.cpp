@@ -123,6 +123,31 @@ TEST(Spring, DripAnswersOnlyALoudOnset) {
     EXPECT_LT(dripDb(-46.0), -200.0);
 }
 
+TEST(Predelay, AtRestReadsAsTheCubicOfEachSampleAlone) {
+    Predelay predelay;
+    predelay.prepare(testRate);
+    predelay.aimAt(3.3);
+    predelay.snap();
+    DelayLine plain;
+    plain.prepare(4096);
+    const double delay = 3.3 * testRate / 1000.0;
+
+    Signal input = noise(-6.0, 0.5);
+    input[1000] = std::numeric_limits<float>::quiet_NaN();
+    Predelay::Chunk chunk;
+    for (int start = 0, size = 1; start + size <= static_cast<int>(input.size());
+         start += size, size = size * 7 % 251 + 1) {
+        float* channels[] = {input.data() + start};
+        predelay.process(Block{channels, 1, size}, chunk);
+        for (int i = 0; i < size; ++i) {
+            plain.push(finiteOr(input[start + i], 0.0f));
+            const float expected = plain.readCubic(delay);
+            ASSERT_EQ(chunk[0][i], expected) << start + i;
+            ASSERT_EQ(chunk[1][i], expected) << start + i;
+        }
+    }
+}
+
 TEST(Space, ReportsItsTail) {
     struct Case {
         SpaceSettings settings;

@@ -1,5 +1,7 @@
 #include "DSP/Space/Predelay.h"
 
+#include <span>
+
 namespace tarnovela::dsp {
 namespace {
 
@@ -10,6 +12,30 @@ constexpr double glideSeconds = 0.08;
 /// One bad sample would go round the reverb for ever.
 float inputAt(const Block& block, int channel, int index) noexcept {
     return finiteOr(block.at(std::min(channel, block.numChannels - 1), index), 0.0f);
+}
+
+/// The ring is long enough that a run wraps round it at most once, so it lies in at most two pieces.
+template <typename Copy> void inPieces(const DelayLine& line, int start, std::size_t count, Copy&& copy) noexcept {
+    const auto first = std::min(count, line.storage.size() - static_cast<std::size_t>(start));
+    copy(static_cast<std::size_t>(start), std::size_t{0}, first);
+    copy(std::size_t{0}, first, count - first);
+}
+
+/// `inputAt` for a run of samples.
+void pushFinite(DelayLine& line, std::span<const float> input) noexcept {
+    inPieces(line, line.writeIndex, input.size(), [&](std::size_t to, std::size_t from, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) line.storage[to + i] = finiteOr(input[from + i], 0.0f);
+    });
+    line.writeIndex = (line.writeIndex + static_cast<int>(input.size())) & line.mask;
+}
+
+/// `line.read(delay)`, `line.read(delay - 1)` and on, for as many samples as `output` holds.
+void copyFromRing(const DelayLine& line, int delaySamples, std::span<float> output) noexcept {
+    inPieces(line, (line.writeIndex - delaySamples) & line.mask, output.size(),
+             [&](std::size_t from, std::size_t to, std::size_t count) {
+                 std::copy_n(line.storage.begin() + static_cast<std::ptrdiff_t>(from), count,
+                             output.begin() + static_cast<std::ptrdiff_t>(to));
+             });
 }
 
 } // namespace
@@ -52,10 +78,11 @@ void Predelay::processAtRest(const Block& block, Chunk& output) noexcept {
     const auto fraction = static_cast<float>(delay - whole);
     for (int channel = 0; channel < maxChannels; ++channel) {
         DelayLine& line = lines[channel];
-        for (int i = 0; i < numSamples; ++i) line.push(inputAt(block, channel, i));
+        pushFinite(line,
+                   {&block.at(std::min(channel, block.numChannels - 1), 0), static_cast<std::size_t>(numSamples)});
 
         std::array<float, chunkSamples + 3> window;
-        for (int i = 0; i < numSamples + 3; ++i) window[i] = line.read(whole + numSamples + 1 - i);
+        copyFromRing(line, whole + numSamples + 1, {window.data(), static_cast<std::size_t>(numSamples) + 3});
         for (int i = 0; i < numSamples; ++i)
             output[channel][i] = catmullRom(window[i + 3], window[i + 2], window[i + 1], window[i], fraction);
     }
