@@ -54,21 +54,4 @@ void ChebyshevLowPass::designChebyshev(const PerLane<double>& cutoffsHz, double 
 
 void ChebyshevLowPass::reset() noexcept { states = {}; }
 
-void ChebyshevLowPass::process(LaneRun run) noexcept {
-    auto inRegisters = states;
-    for (Float4& sample : run) {
-        Float4 x = sample;
-        for (int i = 0; i < numSections; ++i) {
-            const auto& [b0, a1, a2] = coefficients[i];
-            auto& [z1, z2] = inRegisters[i];
-            const Float4 scaled = b0 * x;
-            x = scaled + z1;
-            z1 = (scaled + scaled) - a1 * x + z2;
-            z2 = scaled - a2 * x;
-        }
-        sample = x;
-    }
-    states = inRegisters;
-}
-
 } // namespace tarnovela::dsp

@@ -106,9 +106,8 @@ void SpringReverb::Pickups::tune(const Controls& controls, double sampleRate) no
 void SpringReverb::Pickups::process(Tank::Output& springs, float* left, float* right, int numSamples) noexcept {
     const LaneRun body = runOf(springs.loop, numSamples);
     SvfLanes filter = tone;
-    for (Float4& x : body) x = filter.tick(x).band * static_cast<float>(2.0 * toneDamping);
+    lowPass.process(body, [&filter](Float4 x) { return filter.tick(x).band * static_cast<float>(2.0 * toneDamping); });
     tone = filter;
-    lowPass.process(body);
 
     const Float4 splash = splashGain, direct = directGain, cross = crossGain;
     for (int i = 0; i < numSamples; ++i) {
