@@ -189,6 +189,25 @@ TEST(Svf, KeepsFrequencyAndQWhereTheFilterIsStable) {
     EXPECT_EQ(bellResponse(1000.0, 0.0), bellResponse(1000.0, 0.025));
 }
 
+TEST(StereoSvf, RoundsAsTheFilterDoesChannelByChannel) {
+    dsp::Svf alone;
+    alone.type = dsp::Svf::Type::highShelf;
+    alone.sampleRate = testRate;
+    alone.setFrequencyQ(2500.0, 0.7);
+    alone.setGainDb(4.5);
+    dsp::Svf stored = alone;
+    const Signal left = noise(-6.0, 0.01), right = sine(3000.0, -3.0, 0.01);
+    for (std::size_t start = 0; start < left.size(); start += 100) {
+        dsp::StereoSvf both{stored};
+        for (std::size_t i = start; i < std::min(left.size(), start + 100); ++i) {
+            const auto [l, r] = dsp::lanesOf(both.tick(dsp::Double2{left[i], right[i]}));
+            ASSERT_EQ(l, alone.tick(left[i], 0)) << i;
+            ASSERT_EQ(r, alone.tick(right[i], 1)) << i;
+        }
+        both.storeStates(stored);
+    }
+}
+
 TEST(SimpleSvf, HasTheThreeResponsesOfASecondOrderFilter) {
     struct Case {
         double toneHz, lowDb, bandDb, highDb;

@@ -198,15 +198,18 @@ void PlateReverb::runNetwork(float* left, float* right, int numSamples) noexcept
     }
 }
 
+/// Both channels go through the filters side by side, each with its own rounding.
 void PlateReverb::shapeOutput(float* left, float* right, int numSamples) noexcept {
+    StereoSvf high{highPass}, shelf{toneShelf};
     for (int i = 0; i < numSamples; ++i) {
-        const double filteredLeft = toneShelf.tick(highPass.tick(left[i], 0), 0);
-        const double filteredRight = toneShelf.tick(highPass.tick(right[i], 1), 1);
+        const auto [filteredLeft, filteredRight] = lanesOf(shelf.tick(high.tick(Double2{left[i], right[i]})));
         const double mid = (filteredLeft + filteredRight) / 2.0;
         const double side = (filteredLeft - filteredRight) / 2.0 * controls.width.next();
         left[i] = static_cast<float>(mid + side);
         right[i] = static_cast<float>(mid - side);
     }
+    high.storeStates(highPass);
+    shelf.storeStates(toneShelf);
 }
 
 void PlateReverb::hadamard8(std::array<Float4, numBanks>& values) noexcept {
