@@ -34,7 +34,18 @@ template <int Count> void DispersionCascade::runStages(int firstStage, LaneRun r
         Stage* const stored = &states[whose * stages + firstStage];
         std::array<Stage, Count> group;
         for (int k = 0; k < Count; ++k) group[k] = stored[k];
-        for (int i = start; i < length; i += stretch) {
+        // Two samples at a time: the second finds its states where the first left them, with no moves between.
+        int i = start;
+        for (; i + stretch < length; i += 2 * stretch) {
+            Float4 x = run[i], next = run[i + stretch];
+            for (Stage& stage : group) {
+                x = stage.process(x, a, g);
+                next = stage.process(next, a, g);
+            }
+            run[i] = x;
+            run[i + stretch] = next;
+        }
+        if (i < length) {
             Float4 x = run[i];
             for (Stage& stage : group) x = stage.process(x, a, g);
             run[i] = x;
