@@ -20,25 +20,35 @@ Response responseOf(Svf::Type type, double g, double k, double a) noexcept {
     return {g, k, 1.0, -k, -1.0};
 }
 
+constexpr double halfNepersPerDb = 0.057564627324851146;
+
 } // namespace
 
-void SimpleSvf::setFrequencyQ(double frequencyHz, double newQ) noexcept {
+void SimpleSvf::setFrequencyQ(double frequencyHz, double newQ, double prewarped) noexcept {
     frequency = frequencyHz;
     q = std::max(newQ, lowestQ);
     k = 1.0 / q;
-    integrators.setCoefficients(prewarpedGain(frequencyHz, sampleRate), k);
+    integrators.setCoefficients(prewarped, k);
 }
 
-void Svf::setFrequencyQ(double frequencyHz, double newQ) noexcept {
+void Svf::setFrequencyQ(double frequencyHz, double newQ, double prewarped) noexcept {
     frequency = frequencyHz;
     q = std::max(newQ, lowestQ);
-    g = prewarpedGain(frequencyHz, sampleRate);
+    g = prewarped;
     k = 1.0 / q;
     updateCoefficients();
 }
 
 void Svf::setGainDb(double gainDb) noexcept {
-    constexpr double halfNepersPerDb = 0.057564627324851146;
+    amplitude = std::exp(gainDb * halfNepersPerDb);
+    updateCoefficients();
+}
+
+void Svf::setFrequencyQGainDb(double frequencyHz, double newQ, double gainDb) noexcept {
+    frequency = frequencyHz;
+    q = std::max(newQ, lowestQ);
+    g = prewarpedGain(frequencyHz, sampleRate);
+    k = 1.0 / q;
     amplitude = std::exp(gainDb * halfNepersPerDb);
     updateCoefficients();
 }

@@ -55,7 +55,12 @@ struct SimpleSvf {
     };
 
     void reset() noexcept { integrators.reset(); }
-    void setFrequencyQ(double frequencyHz, double newQ) noexcept;
+    void setFrequencyQ(double frequencyHz, double newQ) noexcept {
+        setFrequencyQ(frequencyHz, newQ, prewarpedGain(frequencyHz, sampleRate));
+    }
+
+    /// With the prewarped gain of that frequency already worked out, as filters tuned together can share it.
+    void setFrequencyQ(double frequencyHz, double newQ, double prewarped) noexcept;
 
     Outputs tick(double x, int channel) noexcept {
         const auto [band, low] = integrators.tick(x, channel);
@@ -74,10 +79,18 @@ struct Svf {
     enum class Type { highPass, bell, lowShelf, highShelf };
 
     void reset() noexcept { integrators.reset(); }
-    void setFrequencyQ(double frequencyHz, double newQ) noexcept;
+    void setFrequencyQ(double frequencyHz, double newQ) noexcept {
+        setFrequencyQ(frequencyHz, newQ, prewarpedGain(frequencyHz, sampleRate));
+    }
+
+    /// With the prewarped gain of that frequency already worked out, as filters tuned together can share it.
+    void setFrequencyQ(double frequencyHz, double newQ, double prewarped) noexcept;
 
     /// For a bell or a shelf.
     void setGainDb(double gainDb) noexcept;
+
+    /// `setFrequencyQ` and `setGainDb` together, with the coefficients worked out once.
+    void setFrequencyQGainDb(double frequencyHz, double newQ, double gainDb) noexcept;
 
     /// Call after changing `type` or `amplitude`.
     void updateCoefficients() noexcept;

@@ -36,9 +36,15 @@ void EqLowCut::process(const Block& block) noexcept {
     }
 }
 
+/// Both sections share a frequency, and so the tangent of it; the resonance is turned into a gain only when it moves.
 void EqLowCut::tune(float frequencyHz, float newResonanceDb) noexcept {
-    first.setFrequencyQ(frequencyHz, firstSectionQ);
-    second.setFrequencyQ(frequencyHz, secondSectionQ * dbToGain(double{newResonanceDb}));
+    if (newResonanceDb != tunedResonanceDb) {
+        tunedResonanceDb = newResonanceDb;
+        resonanceGain = dbToGain(double{newResonanceDb});
+    }
+    const double prewarped = prewarpedGain(frequencyHz, first.sampleRate);
+    first.setFrequencyQ(frequencyHz, firstSectionQ, prewarped);
+    second.setFrequencyQ(frequencyHz, secondSectionQ * resonanceGain, prewarped);
 }
 
 void EqBand::prepare(double sampleRate) noexcept {
@@ -59,9 +65,17 @@ void EqBand::snapToTargets() noexcept {
 
 void EqBand::process(const Block& block) noexcept {
     for (int i = 0; i < block.numSamples; ++i) {
-        if (frequency.isSmoothing() || q.isSmoothing())
-            filter.setFrequencyQ(frequency.getNextValue(), q.getNextValue());
-        if (gainDb.isSmoothing()) filter.setGainDb(gainDb.getNextValue());
+        const bool tunes = frequency.isSmoothing() || q.isSmoothing();
+        const bool gains = gainDb.isSmoothing();
+        if (tunes && gains) {
+            const float frequencyHz = frequency.getNextValue(), newQ = q.getNextValue();
+            filter.setFrequencyQGainDb(frequencyHz, newQ, gainDb.getNextValue());
+        } else if (tunes) {
+            const float frequencyHz = frequency.getNextValue();
+            filter.setFrequencyQ(frequencyHz, q.getNextValue());
+        } else if (gains) {
+            filter.setGainDb(gainDb.getNextValue());
+        }
         filterFrame(filter, block, i);
     }
 }

@@ -18,6 +18,8 @@ struct EqLowCut {
     Svf first, second;
     RatioRamp frequency;
     Ramp resonanceDb;
+    float tunedResonanceDb = 0.0f;
+    double resonanceGain = 1.0; ///< Of `tunedResonanceDb`.
 };
 
 /// One shelf or bell whose controls glide.

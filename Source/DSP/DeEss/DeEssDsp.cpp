@@ -67,9 +67,11 @@ void DeEssDsp::update() noexcept {
     relativeLevelDb.reset();
 }
 
+/// All four filters share a frequency, and so the tangent of it.
 void DeEssDsp::setFilters(float frequencyHz, float newQ) noexcept {
-    detector.tune(frequencyHz, newQ);
-    reducer.tune(frequencyHz, newQ);
+    const double prewarped = prewarpedGain(frequencyHz, sampleRate);
+    detector.tune(frequencyHz, newQ, prewarped);
+    reducer.tune(frequencyHz, newQ, prewarped);
 }
 
 void DeEssDsp::resetFilters() noexcept {

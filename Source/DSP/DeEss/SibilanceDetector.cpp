@@ -32,9 +32,9 @@ void SibilanceDetector::prepare(double sampleRate) noexcept {
     fullCoefficients = Float4{slow, slow, fast, fast};
 }
 
-void SibilanceDetector::tune(double frequencyHz, double q) noexcept {
-    bandFilter.setFrequencyQ(frequencyHz, q);
-    highFilter.setFrequencyQ(frequencyHz, highBandQ);
+void SibilanceDetector::tune(double frequencyHz, double q, double prewarped) noexcept {
+    bandFilter.setFrequencyQ(frequencyHz, q, prewarped);
+    highFilter.setFrequencyQ(frequencyHz, highBandQ, prewarped);
 }
 
 void SibilanceDetector::reset() noexcept {

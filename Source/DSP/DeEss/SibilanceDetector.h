@@ -61,7 +61,10 @@ public:
     static constexpr double highBandQ = 0.7071;
 
     void prepare(double sampleRate) noexcept;
-    void tune(double frequencyHz, double q) noexcept;
+    void tune(double frequencyHz, double q) noexcept { tune(frequencyHz, q, prewarpedGain(frequencyHz, bandFilter.sampleRate)); }
+
+    /// With the prewarped gain of that frequency already worked out.
+    void tune(double frequencyHz, double q, double prewarped) noexcept;
     void reset() noexcept;
 
     /// False when the input is not finite, after which the detector needs a reset. The reading is filled in place,

@@ -41,9 +41,9 @@ void SibilanceReducer::prepare(double sampleRate) noexcept {
     bell.sampleRate = shelf.sampleRate = sampleRate;
 }
 
-void SibilanceReducer::tune(double frequencyHz, double q) noexcept {
-    bell.setFrequencyQ(frequencyHz, q);
-    shelf.setFrequencyQ(frequencyHz, SibilanceDetector::highBandQ);
+void SibilanceReducer::tune(double frequencyHz, double q, double prewarped) noexcept {
+    bell.setFrequencyQ(frequencyHz, q, prewarped);
+    shelf.setFrequencyQ(frequencyHz, SibilanceDetector::highBandQ, prewarped);
 }
 
 void SibilanceReducer::reset() noexcept {
