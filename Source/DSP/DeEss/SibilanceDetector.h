@@ -61,7 +61,9 @@ public:
     static constexpr double highBandQ = 0.7071;
 
     void prepare(double sampleRate) noexcept;
-    void tune(double frequencyHz, double q) noexcept { tune(frequencyHz, q, prewarpedGain(frequencyHz, bandFilter.sampleRate)); }
+    void tune(double frequencyHz, double q) noexcept {
+        tune(frequencyHz, q, prewarpedGain(frequencyHz, bandFilter.sampleRate));
+    }
 
     /// With the prewarped gain of that frequency already worked out.
     void tune(double frequencyHz, double q, double prewarped) noexcept;

@@ -98,7 +98,9 @@ private:
 class SibilanceReducer {
 public:
     void prepare(double sampleRate) noexcept;
-    void tune(double frequencyHz, double q) noexcept { tune(frequencyHz, q, prewarpedGain(frequencyHz, bell.sampleRate)); }
+    void tune(double frequencyHz, double q) noexcept {
+        tune(frequencyHz, q, prewarpedGain(frequencyHz, bell.sampleRate));
+    }
 
     /// With the prewarped gain of that frequency already worked out.
     void tune(double frequencyHz, double q, double prewarped) noexcept;
