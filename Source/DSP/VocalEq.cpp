@@ -8,7 +8,17 @@ namespace {
 constexpr double firstSectionQ = 0.5411961;
 constexpr double secondSectionQ = 1.30656296;
 
+/// Two channels go through in the lanes of a vector, with the rounding of one channel at a time.
 void filterFrame(Svf& filter, const Block& block, int index) noexcept {
+    if (block.numChannels == 2) {
+        StereoSvf stereo{filter};
+        const auto [left, right] =
+            lanesOf(stereo.tick(Double2{double{block.at(0, index)}, double{block.at(1, index)}}));
+        stereo.storeStates(filter);
+        block.at(0, index) = static_cast<float>(left);
+        block.at(1, index) = static_cast<float>(right);
+        return;
+    }
     for (int channel = 0; channel < block.numChannels; ++channel)
         block.at(channel, index) = static_cast<float>(filter.tick(block.at(channel, index), channel));
 }

@@ -107,20 +107,29 @@ TEST(VocalEq, ForgetsASampleThatIsNotFinite) {
     EXPECT_EQ(runThrough(eq, noise(-6.0, 0.01)), runThrough(fresh, noise(-6.0, 0.01)));
 }
 
-/// Both channels go through the filters side by side while nothing glides, and one at a time otherwise.
+/// Both channels go through the filters side by side, whether or not the controls glide.
 TEST(VocalEq, GivesEachChannelOfAStereoSignalWhatItGivesThatChannelAlone) {
     const Signal voice = speech(1.0);
     const Signal other = scaled(delayed(voice, 5), -4.0);
+    // Every control glides over the first 20 ms.
+    dsp::EqSettings glidedTo = busy;
+    glidedTo.lowCutHz = 80.0f;
+    glidedTo.lowCutResonanceDb = -3.0f;
+    for (auto* band : {&glidedTo.low, &glidedTo.mid, &glidedTo.high, &glidedTo.air})
+        *band = {-band->gainDb, 1.5f * band->freqHz, 0.7f * band->q};
+
     std::array<Signal, 2> alone;
     for (int channel = 0; channel < 2; ++channel) {
         dsp::VocalEq eq;
         eq.setSettings(busy);
         eq.prepare(testRate, 256, 1);
+        eq.setSettings(glidedTo);
         alone[channel] = channelOf(runThrough(eq, toAudio(channel == 0 ? voice : other, 1)), 0);
     }
     // Stereo blocks shorter than the chain of sections take another way through it than long ones.
     for (const int blockSize : {256, 7, 5}) {
         Eq eq{busy};
+        eq.setSettings(glidedTo);
         const Audio stereo = runThrough(eq, toAudio(voice, other), blockSize);
         for (int channel = 0; channel < 2; ++channel)
             EXPECT_EQ(alone[channel], channelOf(stereo, channel)) << blockSize << " " << channel;
