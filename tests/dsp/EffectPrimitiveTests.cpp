@@ -255,11 +255,18 @@ double plainSincRead(const SampleRing& ring, double index, double rate) {
     return sum / weights;
 }
 
-TEST(SincInterpolator, ReadsAsTheFullKernelWouldAtAnyFractionAndRate) {
+/// A ring of `size` samples of speech, from `start` on.
+SampleRing ringOfSpeech(int size, std::size_t start) {
     SampleRing ring;
-    ring.prepare(4096);
-    const Signal voice = speech(0.2);
-    for (std::size_t i = 0; i < 4096; ++i) ring[static_cast<std::int64_t>(i)] = voice[i + 1000];
+    ring.prepare(size);
+    const Signal voice = speech(static_cast<double>(start + static_cast<std::size_t>(size)) / testRate);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(size); ++i)
+        ring[static_cast<std::int64_t>(i)] = voice[i + start];
+    return ring;
+}
+
+TEST(SincInterpolator, ReadsAsTheFullKernelWouldAtAnyFractionAndRate) {
+    const SampleRing ring = ringOfSpeech(4096, 1000);
 
     // The start of the ring is read across its end as well.
     const SincInterpolator sinc;
@@ -304,10 +311,7 @@ double tableSincRead(const SampleRing& ring, double index, double rate) {
 }
 
 TEST(SincInterpolator, ReadsFasterThanTheTapeBitForBitAsTapByTap) {
-    SampleRing ring;
-    ring.prepare(1024);
-    const Signal voice = speech(0.1);
-    for (std::size_t i = 0; i < 1024; ++i) ring[static_cast<std::int64_t>(i)] = voice[i + 2000];
+    const SampleRing ring = ringOfSpeech(1024, 2000);
 
     const SincInterpolator sinc;
     for (const double rate : {1.0005, 1.0013, 1.37, 2.0, 2.999, 3.0})
