@@ -255,29 +255,34 @@ double plainSincRead(const SampleRing& ring, double index, double rate) {
     return sum / weights;
 }
 
-/// A ring of `size` samples of speech, from `start` on.
-SampleRing ringOfSpeech(int size, std::size_t start) {
+/// A ring of `size` samples of `signal`, from `start` on.
+SampleRing ringOf(const Signal& signal, int size, std::size_t start) {
     SampleRing ring;
     ring.prepare(size);
-    const Signal voice = speech(static_cast<double>(start + static_cast<std::size_t>(size)) / testRate);
     for (std::size_t i = 0; i < static_cast<std::size_t>(size); ++i)
-        ring[static_cast<std::int64_t>(i)] = voice[i + start];
+        ring[static_cast<std::int64_t>(i)] = signal[i + start];
     return ring;
 }
 
+SampleRing ringOfSpeech(int size, std::size_t start) {
+    return ringOf(speech(static_cast<double>(start + static_cast<std::size_t>(size)) / testRate), size, start);
+}
+
 TEST(SincInterpolator, ReadsAsTheFullKernelWouldAtAnyFractionAndRate) {
-    const SampleRing ring = ringOfSpeech(4096, 1000);
+    // Speech, and white noise, which has as much in the top octave as anywhere, where kernels differ most.
+    const std::array rings{ringOfSpeech(4096, 1000), ringOf(noise(-6.0, 0.1), 4096, 0)};
 
     // The start of the ring is read across its end as well.
     const SincInterpolator sinc;
-    for (const double rate : {1.0, 1.0004, 1.0019, 1.01, 1.5, 2.9}) {
-        Signal read, plain;
-        for (double index = -200.0; index < 300.0; index += 0.37) {
-            read.push_back(static_cast<float>(sinc.readSinc(ring, index, rate)));
-            plain.push_back(static_cast<float>(plainSincRead(ring, index, rate)));
+    for (const SampleRing& ring : rings)
+        for (const double rate : {1.0, 1.0001, 1.0004, 1.0019, 1.0039, 1.0041, 1.01, 1.5, 2.9}) {
+            Signal read, plain;
+            for (double index = -200.0; index < 300.0; index += 0.37) {
+                read.push_back(static_cast<float>(sinc.readSinc(ring, index, rate)));
+                plain.push_back(static_cast<float>(plainSincRead(ring, index, rate)));
+            }
+            EXPECT_LT(residualDb(read, plain), -100.0) << rate;
         }
-        EXPECT_LT(residualDb(read, plain), -90.0) << rate;
-    }
 }
 
 /// The stretched kernel from the table one tap at a time: each weight a straight line between two entries, even taps
@@ -314,7 +319,7 @@ TEST(SincInterpolator, ReadsFasterThanTheTapeBitForBitAsTapByTap) {
     const SampleRing ring = ringOfSpeech(1024, 2000);
 
     const SincInterpolator sinc;
-    for (const double rate : {1.0005, 1.0013, 1.37, 2.0, 2.999, 3.0})
+    for (const double rate : {1.004, 1.0131, 1.37, 2.0, 2.999, 3.0})
         for (double index = -150.0; index < 150.0; index += 0.731)
             ASSERT_EQ(sinc.readSinc(ring, index, rate), tableSincRead(ring, index, rate)) << rate << " " << index;
 }

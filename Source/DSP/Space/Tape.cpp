@@ -43,6 +43,20 @@ Float4 weightsAt(const float* table, int lastEntry, Double2 lowerSteps, Double2 
     return below + share * (above - below);
 }
 
+/// The windowed sinc as a smooth function beyond its last zero crossing too, where the window's series turns into an
+/// oscillating one, so that it can be differentiated right up to the edge.
+double smoothKernel(double x) noexcept {
+    const double t = x / SincInterpolator::zeroCrossings;
+    const double quarterSquare = kaiserBeta * kaiserBeta * (1.0 - t * t) / 4.0;
+    double window = 1.0, term = 1.0;
+    for (int k = 1; k < 96 && std::abs(term) >= 1e-17 * std::abs(window); ++k) {
+        term = term * quarterSquare / (k * k);
+        window += term;
+    }
+    const double sinc = x == 0.0 ? 1.0 : std::sin(pi * x) / (pi * x);
+    return sinc * window / besselI0(kaiserBeta);
+}
+
 } // namespace
 
 double besselI0(double x) noexcept {
@@ -65,12 +79,22 @@ SincInterpolator::SincInterpolator() noexcept {
         sincTable[i] = static_cast<float>(std::sin(pi * x) / (pi * x) * window);
     }
 
+    // Central differences of a smooth function, far finer than the table's steps.
+    constexpr double h = 1e-3;
     for (int row = 0; row <= stepsPerCrossing; ++row) {
-        Phase& phase = phases[row];
-        for (int tap = 0; tap < taps; ++tap)
-            phase[tap] = sincTable[std::abs((tap - (zeroCrossings - 1)) * stepsPerCrossing - row)];
-        const double sum = std::accumulate(phase.begin(), phase.end(), 0.0);
-        for (float& weight : phase) weight = static_cast<float>(weight / sum);
+        Row& entry = rows[row];
+        for (int tap = 0; tap < taps; ++tap) {
+            entry.weights[tap] = sincTable[std::abs((tap - (zeroCrossings - 1)) * stepsPerCrossing - row)];
+            const double x = tap - (zeroCrossings - 1) - static_cast<double>(row) / stepsPerCrossing;
+            const double below = smoothKernel(x - h), here = smoothKernel(x), above = smoothKernel(x + h);
+            entry.slopes[tap] = static_cast<float>(x * (above - below) / (2.0 * h));
+            entry.bends[tap] = static_cast<float>(x * x * (above - 2.0 * here + below) / (h * h));
+        }
+        const double sum = std::accumulate(entry.weights.begin(), entry.weights.end(), 0.0);
+        for (Phase* terms : {&entry.weights, &entry.slopes, &entry.bends})
+            for (float& term : *terms) term = static_cast<float>(term / sum);
+        entry.sums = {std::accumulate(entry.slopes.begin(), entry.slopes.end(), 0.0f),
+                      std::accumulate(entry.bends.begin(), entry.bends.end(), 0.0f)};
     }
 }
 
@@ -81,7 +105,7 @@ float SincInterpolator::weightAt(double steps) const noexcept {
 }
 
 double SincInterpolator::readSinc(const SampleRing& ring, double index, double rate) const noexcept {
-    if (rate < nearlyRateOne) return readAtRateOne(ring, index);
+    if (rate < nearlyRateOne) return readNearRateOne(ring, index, rate);
 
     const std::int64_t base = floorOf(index);
     const double fraction = index - static_cast<double>(base);
@@ -123,7 +147,7 @@ double SincInterpolator::readSinc(const SampleRing& ring, double index, double r
     return total > 1e-6 ? sumOfLanes(sum) / total : 0.0;
 }
 
-double SincInterpolator::readAtRateOne(const SampleRing& ring, double index) const noexcept {
+double SincInterpolator::readNearRateOne(const SampleRing& ring, double index, double rate) const noexcept {
     const std::int64_t base = floorOf(index);
     const double steps = (index - static_cast<double>(base)) * stepsPerCrossing;
     const int row = std::min(static_cast<int>(steps), stepsPerCrossing - 1);
@@ -137,13 +161,37 @@ double SincInterpolator::readAtRateOne(const SampleRing& ring, double index) con
         samples = wrapped.data();
     }
 
-    Float4 below = 0.0f, above = 0.0f;
+    const Row &below = rows[row], &above = rows[row + 1];
+    const auto between = [share](Float4 low, Float4 high) { return sumOfLanes(low + share * (high - low)); };
+    if (rate == 1.0) {
+        Float4 low = 0.0f, high = 0.0f;
+        for (int tap = 0; tap < taps; tap += floatLanes) {
+            const Float4 x = load4(samples + tap);
+            low += x * load4(below.weights.data() + tap);
+            high += x * load4(above.weights.data() + tap);
+        }
+        return between(low, high);
+    }
+
+    std::array<Float4, 6> terms{};
     for (int tap = 0; tap < taps; tap += floatLanes) {
         const Float4 x = load4(samples + tap);
-        below += x * load4(phases[row].data() + tap);
-        above += x * load4(phases[row + 1].data() + tap);
+        terms[0] += x * load4(below.weights.data() + tap);
+        terms[1] += x * load4(above.weights.data() + tap);
+        terms[2] += x * load4(below.slopes.data() + tap);
+        terms[3] += x * load4(above.slopes.data() + tap);
+        terms[4] += x * load4(below.bends.data() + tap);
+        terms[5] += x * load4(above.bends.data() + tap);
     }
-    return sumOfLanes(below + share * (above - below));
+    // K(x/rate) = K(x) − stretch·x·K′(x) + stretch²/2·x²·K″(x) − …
+    const double stretch = 1.0 - 1.0 / rate;
+    const double once = -stretch, twice = stretch * stretch / 2.0;
+    const auto sumBetween = [share](float low, float high) { return low + share * (high - low); };
+    const double read =
+        between(terms[0], terms[1]) + once * between(terms[2], terms[3]) + twice * between(terms[4], terms[5]);
+    const double weight =
+        1.0 + once * sumBetween(below.sums[0], above.sums[0]) + twice * sumBetween(below.sums[1], above.sums[1]);
+    return read / weight;
 }
 
 void Tape::prepare(int minimumLength) {

@@ -28,21 +28,30 @@ private:
     static constexpr int taps = 2 * zeroCrossings;
     static constexpr int widestKernel = static_cast<int>(2 * zeroCrossings * fastestRate) + 2;
 
-    /// Reading this little faster than the tape's own speed, the stretched kernel would change a read by less than
-    /// −90 dB even of a full band, so the kernel for rate 1 is used.
-    static constexpr double nearlyRateOne = 1.0005;
+    /// Up to this rate the stretched kernel is taken as the rate-1 kernel plus two terms of its Taylor series in the
+    /// stretch. That reads even white noise within about −100 dB of the stretched kernel, and the wow of a tape keeps
+    /// nearly every read this close to rate 1.
+    static constexpr double nearlyRateOne = 1.004;
 
     /// The kernel at one fraction of a sample, from the tap 15 samples before the index to the one 16 after it.
     using Phase = std::array<float, taps>;
 
+    /// With x the distance of a tap from the index, the weight K(x) and the terms x·K′(x) and x²·K″(x), which tell
+    /// how it changes as the kernel is stretched. Each is scaled by the sum of the weights, and `sums` holds the sums
+    /// of the two terms scaled alike.
+    struct Row {
+        Phase weights, slopes, bends;
+        std::array<float, 2> sums;
+    };
+
     float weightAt(double steps) const noexcept;
-    double readAtRateOne(const SampleRing& ring, double index) const noexcept;
+    double readNearRateOne(const SampleRing& ring, double index, double rate) const noexcept;
 
     std::array<float, zeroCrossings * stepsPerCrossing + 2> sincTable{};
 
     /// At rate 1 every tap's weight is a straight line between two neighbouring phases, so the weights for any
-    /// fraction lie between two rows. Each row is scaled to sum to 1.
-    std::array<Phase, stepsPerCrossing + 1> phases{};
+    /// fraction lie between two rows.
+    std::array<Row, stepsPerCrossing + 1> rows{};
 };
 
 /// Where a head last read on one channel.
