@@ -4,11 +4,14 @@
 
 namespace tarnovela::dsp {
 
+// A·w is needed again two steps later, in place of A·s2, so it is kept rather than worked out twice.
 Float4 DispersionCascade::Stage::process(Float4 x, Float4 a, Float4 g) noexcept {
     const Float4 middle = g * s1;
-    const Float4 w = x - a * s2 - middle;
-    const Float4 y = a * w + (middle + s2);
+    const Float4 w = x - as2 - middle;
+    const Float4 aw = a * w;
+    const Float4 y = aw + (middle + s2);
     s2 = std::exchange(s1, w);
+    as2 = std::exchange(as1, aw);
     return y;
 }
 
@@ -23,7 +26,8 @@ void DispersionCascade::tune(int spring, double centreHz, double spread, double 
     const double q = std::max(0.005, spread);
     const double centre = std::min(2.0 * centreHz * current.stretch / sampleRate, 0.97);
     const double poleRadiusSquared = (1.0 - q) / (1.0 + q);
-    aOfSpring[spring] = static_cast<float>(poleRadiusSquared);
+    const auto a = static_cast<float>(poleRadiusSquared);
+    if (a != std::exchange(aOfSpring[spring], a)) rescale = true;
     gOfSpring[spring] = static_cast<float>(-std::cos(pi * centre) * (1.0 + poleRadiusSquared));
 }
 
@@ -55,10 +59,17 @@ template <int Count> void DispersionCascade::runStages(int firstStage, LaneRun r
     }
 }
 
-/// One stage alone would spend its time waiting for its own last result; more than four do not fit in the registers.
+/// One stage alone would spend its time waiting for its own last result; more than two, with four states each, do not
+/// fit in the registers.
 void DispersionCascade::process(LaneRun run) noexcept {
+    if (std::exchange(rescale, false)) {
+        const Float4 a = load4(aOfSpring.data());
+        for (Stage& state : states) {
+            state.as1 = a * state.s1;
+            state.as2 = a * state.s2;
+        }
+    }
     int stage = 0;
-    for (; stage + 4 <= stages; stage += 4) runStages<4>(stage, run);
     for (; stage + 2 <= stages; stage += 2) runStages<2>(stage, run);
     if (stage < stages) runStages<1>(stage, run);
     turn = (turn + static_cast<int>(run.size())) % current.stretch;

@@ -32,6 +32,7 @@ private:
         Float4 process(Float4 x, Float4 a, Float4 g) noexcept;
 
         Float4 s1 = 0.0f, s2 = 0.0f;
+        Float4 as1 = 0.0f, as2 = 0.0f; ///< A·s1 and A·s2
     };
 
     template <int Count> void runStages(int firstStage, LaneRun run) noexcept;
@@ -39,6 +40,7 @@ private:
     Config current;
     int stages = 0;
     PerLane<float> aOfSpring{}, gOfSpring{};
+    bool rescale = false; ///< A has changed since the stages' A·s were worked out.
 
     /// A stretched stage never mixes neighbouring samples. It is `stretch` plain stages, which take them in turn.
     /// There is room for rounding the number of stages up.
