@@ -181,6 +181,24 @@ TEST(TapeDelay, SoundsTheSameAtAnyBlockSizeWhenTheHeadsReadJustBehindTheRecordHe
     }
 }
 
+TEST(TapeDelay, ANonFiniteInputSampleSpoilsNoRepeat) {
+    // Echoes at 400 ms that fall by the feedback, with a tone ringing through them.
+    SpaceSettings settings = with(cleanEcho, [](auto& s) { s.feedback = 0.7f, s.delayMix = 0.5f; });
+    const Signal clean = joined({sine(440.0, -12.0, 0.5), silence(2.0)});
+    Signal spoiled = clean;
+    const std::array broken{4800, 9000};
+    spoiled[broken[0]] = std::numeric_limits<float>::quiet_NaN();
+    spoiled[broken[1]] = std::numeric_limits<float>::infinity();
+
+    Signal expected = SpaceRig{settings}.play(clean), output = SpaceRig{settings}.play(spoiled);
+    for (const int at : broken) output[at] = expected[at] = 0.0f;
+    ASSERT_TRUE(allFinite(output));
+    // A few samples of each repeat are lost around the broken ones, and no more.
+    for (double start = 0.5; start < 2.4; start += 0.4)
+        EXPECT_NEAR(rmsDb(between(output, start, start + 0.4)), rmsDb(between(expected, start, start + 0.4)), 0.5)
+            << start;
+}
+
 TEST(TapeDelay, RunawayFeedbackStaysBoundedForAMinute) {
     for (const auto& [driveDb, mode] : {std::pair{-18.0f, DelayMode::normal}, std::pair{0.0f, DelayMode::reverse},
                                         std::pair{18.0f, DelayMode::backAndForth}}) {

@@ -158,6 +158,37 @@ Double2 TapeDelay::Playback::process(Double2 x, double age, const DriveGains& ga
     return xsimd::select(runaway, Double2(0.0), y);
 }
 
+template <typename Samples>
+bool TapeDelay::Playback::processRun(std::span<Double2> run, const Samples& samples) noexcept {
+    const Playback before = *this;
+    // Each filter's state stays in registers over the run.
+    auto darkFilter = dark;
+    for (Double2& x : run) x = darkFilter.lowPass(x);
+    dark = darkFilter;
+    auto bumpFilter = bump;
+    for (std::size_t n = 0; n < run.size(); ++n)
+        run[n] = run[n] + fullHeadBumpGain * samples[n].age * bumpFilter.bandPass(run[n]);
+    bump = bumpFilter;
+    auto hiCutFilter = hiCut;
+    for (Double2& x : run) x = hiCutFilter.lowPass(x);
+    hiCut = hiCutFilter;
+    auto lowCutFilter = lowCut;
+    for (Double2& x : run) x = lowCutFilter.highPass(x);
+    lowCut = lowCutFilter;
+
+    auto saturation = drive;
+    auto calm = xsimd::batch_bool<double, xsimd::sse2>(true);
+    for (std::size_t n = 0; n < run.size(); ++n) {
+        const DriveGains& gains = samples[n].driveGains;
+        run[n] = saturation.process(run[n] * gains.drive) * gains.makeUp;
+        calm = calm && xsimd::abs(run[n]) < runawayLevel;
+    }
+    drive = saturation;
+    if (xsimd::all(calm)) return true;
+    *this = before;
+    return false;
+}
+
 void TapeDelay::Playback::clearLanes(xsimd::batch_bool<double, xsimd::sse2> runaway) noexcept {
     for (Double2* state : {&dark.state, &bump.s1, &bump.s2, &hiCut.s1, &hiCut.s2, &lowCut.s1, &lowCut.s2,
                            &drive.clipper.x1, &drive.clipper.F1})
@@ -269,39 +300,53 @@ TapeHeads::Grid TapeDelay::gridAt(const Transport& transport, int sampleInBlock)
 
 void TapeDelay::processSample(const Block& block, int i) noexcept {
     const int numChannels = block.numChannels;
-    Pending sample{.sampleInBlock = i, .input = {block.at(0, i), block.at(numChannels - 1, i)}};
-    const double duckGain = nextDuckGain(std::max(std::abs(sample.input[0]), std::abs(sample.input[1])));
+    const Pair input{block.at(0, i), block.at(numChannels - 1, i)};
+    const double duckGain = nextDuckGain(std::max(std::abs(input[0]), std::abs(input[1])));
 
     driveGains.follow(controls.driveDb.value);
 
-    Pair fromTape{};
+    std::array<PlannedReads, maxChannels> reads;
     for (int c = 0; c < numChannels; ++c) {
         moveTape(channels[c]);
-        fromTape[c] = readTape(block, c);
+        planReads(block, c, reads[c]);
     }
     if (numChannels == 1) channels[1].tape.follow(channels[0].tape);
 
     const auto [wet, dry] =
         wetDry(std::pair{controls.mix.value, controls.onLevel.value},
                [](std::pair<double, double> mixAndOn) { return equalPowerMix(mixAndOn.first, mixAndOn.second); });
+    // Only now, since planning may have finished what was pending.
+    Pending& sample = pending[pendingCount];
+    sample.sampleInBlock = i;
     sample.tapeSample = channels[0].tape.newestSample();
-    sample.fromTape = {fromTape[0], fromTape[1]};
+    sample.input = input;
+    sample.reads = reads;
     sample.driveGains = driveGains;
     sample.age = controls.age.value;
     sample.feedbackGain = controls.feedbackGain.value;
     sample.reverseWeight = controls.reverseWeight.value;
     sample.wet = wet * duckGain;
     sample.dry = dry;
-    pending[pendingCount++] = sample;
-    if (pendingCount == std::ssize(pending)) finishPending(block);
+    if (++pendingCount == std::ssize(pending)) finishPending(block);
 }
 
 void TapeDelay::finishPending(const Block& block) noexcept {
+    const int numChannels = block.numChannels;
+    std::array<Double2, decltype(filterClock)::intervalSamples> fromTape;
+    for (int n = 0; n < pendingCount; ++n) {
+        Pair read{};
+        for (int c = 0; c < numChannels; ++c) read[c] = readTape(c, pending[n].reads[c], pending[n].reverseWeight);
+        fromTape[n] = {read[0], read[1]};
+    }
+
+    const std::span run{fromTape.data(), static_cast<std::size_t>(pendingCount)};
+    const std::array<Double2, decltype(filterClock)::intervalSamples> heard = fromTape;
+    const bool staged = playback.processRun(run, pending);
     for (int n = 0; n < pendingCount; ++n) {
         const Pending& sample = pending[n];
-        const Pair echo = lanesOf(playback.process(sample.fromTape, sample.age, sample.driveGains));
-        record(sample, echo, block.numChannels);
-        for (int c = 0; c < block.numChannels; ++c)
+        const Pair echo = lanesOf(staged ? fromTape[n] : playback.process(heard[n], sample.age, sample.driveGains));
+        record(sample, echo, numChannels);
+        for (int c = 0; c < numChannels; ++c)
             block.at(c, sample.sampleInBlock) = static_cast<float>(sample.input[c] * sample.dry + echo[c] * sample.wet);
     }
     pendingCount = 0;
@@ -313,23 +358,35 @@ void TapeDelay::moveTape(Channel& channel) noexcept {
     channel.tape.advance(controls.speed.value * (1.0 + wow + flutter));
 }
 
-double TapeDelay::readTape(const Block& block, int channel) noexcept {
+void TapeDelay::planReads(const Block& block, int channel, PlannedReads& planned) noexcept {
     const Tape& tape = channels[channel].tape;
-    const auto readAt = [&](Tape::Track track, double offset, TapeCursor& cursor) {
+    const auto placeAt = [&](double offset, TapeCursor& cursor) {
         const TapePlace place = tape.locate(offset, cursor);
         // Only a head just behind the record head gets this close.
         if (pendingCount > 0 && place.lastSample() >= pending[0].tapeSample) finishPending(block);
-        return tape.read(track, place, sinc);
+        return place;
     };
-    const double fromHeads = heads.read(
-        channel, [&](double offset, TapeCursor& cursor) { return readAt(Tape::Track::main, offset, cursor); });
+    planned.headCount = 0;
+    heads.forEachActive(channel, [&](float gain, double offset, TapeCursor& cursor) {
+        planned.heads[planned.headCount++] = {placeAt(offset, cursor), gain};
+    });
 
     TapeCursor& cursor = channels[channel].repeatsCursor;
     if (controls.reverseWeight.value <= negligibleAmount) {
         cursor.lastIndex.reset();
-        return fromHeads;
+        planned.repeats.reset();
+    } else {
+        planned.repeats = placeAt(1.0, cursor);
     }
-    return fromHeads + controls.reverseWeight.value * readAt(Tape::Track::reversedRepeats, 1.0, cursor);
+}
+
+double TapeDelay::readTape(int channel, const PlannedReads& planned, double reverseWeight) const noexcept {
+    const Tape& tape = channels[channel].tape;
+    double fromHeads = 0.0;
+    for (int h = 0; h < planned.headCount; ++h)
+        fromHeads += planned.heads[h].gain * tape.read(Tape::Track::main, planned.heads[h].place, sinc);
+    if (!planned.repeats) return fromHeads;
+    return fromHeads + reverseWeight * tape.read(Tape::Track::reversedRepeats, *planned.repeats, sinc);
 }
 
 double TapeDelay::nextDuckGain(double level) noexcept {

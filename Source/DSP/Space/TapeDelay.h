@@ -87,6 +87,11 @@ private:
         void updateFilters(const Controls& controls, double sampleRate) noexcept;
         void reset() noexcept;
         Double2 process(Double2 x, double age, const DriveGains& gains) noexcept;
+
+        /// The same over a run, filter by filter, so that one sample's steps overlap the next sample's. False, with
+        /// everything as it was, where a sample ran away, which `process` takes care of.
+        template <typename Samples> bool processRun(std::span<Double2> run, const Samples& samples) noexcept;
+
         void clearLanes(xsimd::batch_bool<double, xsimd::sse2> runaway) noexcept;
 
         /// Speed, age, hi-cut and low-cut, as the filters were last designed for them.
@@ -98,14 +103,26 @@ private:
         QuickAdaaTanhPair drive;
     };
 
-    /// What is left of a sample once its heads have read. The filters and the saturation of the repeats form a chain in
-    /// which every step waits for the one before, so they run over a few samples in a row, where the chains of
-    /// neighbouring samples overlap.
+    /// Where one channel's heads read for one sample. The reads themselves wait, so that those of neighbouring samples,
+    /// which do not depend on each other, overlap.
+    struct PlannedReads {
+        struct HeadRead {
+            TapePlace place;
+            float gain;
+        };
+        std::array<HeadRead, TapeHeads::count> heads;
+        int headCount = 0;
+        std::optional<TapePlace> repeats; ///< The reverse mode's forward read, weighted by `reverseWeight`.
+    };
+
+    /// What is left of a sample once its heads have found their places. The filters and the saturation of the repeats
+    /// form a chain in which every step waits for the one before, so they run over a few samples in a row, where the
+    /// chains of neighbouring samples overlap.
     struct Pending {
         int sampleInBlock = 0;
         std::int64_t tapeSample = 0;
         Pair input{};
-        Double2 fromTape = 0.0;
+        std::array<PlannedReads, maxChannels> reads{};
         DriveGains driveGains{};
         double age = 0.0, feedbackGain = 0.0, reverseWeight = 0.0, wet = 0.0, dry = 1.0;
     };
@@ -122,7 +139,8 @@ private:
     TapeHeads::Grid gridAt(const Transport& transport, int sampleInBlock) noexcept;
     void processSample(const Block& block, int i) noexcept;
     void moveTape(Channel& channel) noexcept;
-    double readTape(const Block& block, int channel) noexcept;
+    void planReads(const Block& block, int channel, PlannedReads& planned) noexcept;
+    double readTape(int channel, const PlannedReads& planned, double reverseWeight) const noexcept;
     void finishPending(const Block& block) noexcept;
     double nextDuckGain(double level) noexcept;
     void record(const Pending& sample, const Pair& echo, int numChannels) noexcept;

@@ -20,13 +20,14 @@ public:
     void changeMode(DelayMode newMode, double speed, TapeCursor start) noexcept;
     void updateHeads(Grid grid, double speed, TapeCursor start) noexcept;
 
-    /// The sum of what the active heads read on one channel, each through `readAt`(offset, cursor).
-    template <typename ReadAt> double read(int channel, ReadAt&& readAt) noexcept {
-        double sum = 0.0;
+    /// Calls `visit`(gain, offset, cursor) for each active head on one channel, in the order in which their reads are
+    /// summed.
+    template <typename Visit> void forEachActive(int channel, Visit&& visit) noexcept {
         for (Head& head : heads)
-            if (head.active) sum += head.gain * readAt(head.offset, head.cursors[channel]);
-        return sum;
+            if (head.active) visit(head.gain, head.offset, head.cursors[channel]);
     }
+
+    static constexpr int count = 4;
 
     DelayMode mode() const noexcept { return currentMode; }
 
@@ -52,7 +53,7 @@ private:
     void startHead(int fadeSamples, double speed, TapeCursor start) noexcept;
     std::size_t spareHead() const noexcept;
 
-    std::array<Head, 4> heads{};
+    std::array<Head, count> heads{};
     std::size_t currentHead = 0;
     DelayMode currentMode = DelayMode::normal;
     double longestFadeSamples = 0.0;
