@@ -305,22 +305,22 @@ void TapeDelay::processSample(const Block& block, int i) noexcept {
 
     driveGains.follow(controls.driveDb.value);
 
-    std::array<PlannedReads, maxChannels> reads;
+    // Planning may finish what is pending, which makes this sample the first that is.
+    const int slot = pendingCount;
     for (int c = 0; c < numChannels; ++c) {
         moveTape(channels[c]);
-        planReads(block, c, reads[c]);
+        planReads(block, c, pending[slot].reads[c]);
     }
+    if (pendingCount != slot) pending[pendingCount].reads = pending[slot].reads;
     if (numChannels == 1) channels[1].tape.follow(channels[0].tape);
 
     const auto [wet, dry] =
         wetDry(std::pair{controls.mix.value, controls.onLevel.value},
                [](std::pair<double, double> mixAndOn) { return equalPowerMix(mixAndOn.first, mixAndOn.second); });
-    // Only now, since planning may have finished what was pending.
     Pending& sample = pending[pendingCount];
     sample.sampleInBlock = i;
     sample.tapeSample = channels[0].tape.newestSample();
     sample.input = input;
-    sample.reads = reads;
     sample.driveGains = driveGains;
     sample.age = controls.age.value;
     sample.feedbackGain = controls.feedbackGain.value;
