@@ -173,7 +173,8 @@ double SincInterpolator::readNearRateOne(const SampleRing& ring, double index, d
         return between(low, high);
     }
 
-    std::array<Float4, 6> terms{};
+    // The second term is small enough to be taken at the row below.
+    std::array<Float4, 5> terms{};
     for (int tap = 0; tap < taps; tap += floatLanes) {
         const Float4 x = load4(samples + tap);
         terms[0] += x * load4(below.weights.data() + tap);
@@ -181,16 +182,13 @@ double SincInterpolator::readNearRateOne(const SampleRing& ring, double index, d
         terms[2] += x * load4(below.slopes.data() + tap);
         terms[3] += x * load4(above.slopes.data() + tap);
         terms[4] += x * load4(below.bends.data() + tap);
-        terms[5] += x * load4(above.bends.data() + tap);
     }
     // K(x/rate) = K(x) − stretch·x·K′(x) + stretch²/2·x²·K″(x) − …
     const double stretch = 1.0 - 1.0 / rate;
     const double once = -stretch, twice = stretch * stretch / 2.0;
     const auto sumBetween = [share](float low, float high) { return low + share * (high - low); };
-    const double read =
-        between(terms[0], terms[1]) + once * between(terms[2], terms[3]) + twice * between(terms[4], terms[5]);
-    const double weight =
-        1.0 + once * sumBetween(below.sums[0], above.sums[0]) + twice * sumBetween(below.sums[1], above.sums[1]);
+    const double read = between(terms[0], terms[1]) + once * between(terms[2], terms[3]) + twice * sumOfLanes(terms[4]);
+    const double weight = 1.0 + once * sumBetween(below.sums[0], above.sums[0]) + twice * below.sums[1];
     return read / weight;
 }
 
