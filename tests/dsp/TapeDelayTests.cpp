@@ -43,6 +43,43 @@ TEST(TapeWobble, TurnsAndWandersBitForBitAsOneSineAndOneNoiseEach) {
     }
 }
 
+TEST(Tape, TakesUpRecordingAgainAfterSilenceAllTheWayRound) {
+    constexpr int length = 64;
+    Tape tape;
+    tape.prepare(length);
+    tape.reset(0.01);
+    const SincInterpolator sinc;
+    // Every sample of both tracks, read where it was recorded.
+    const auto heard = [&] {
+        Signal samples;
+        for (int back = 20; back < length + 20; ++back)
+            for (const auto track : {Tape::Track::main, Tape::Track::reversedRepeats})
+                samples.push_back(
+                    static_cast<float>(tape.read(track, {static_cast<double>(tape.newestSample() - back), 1.0}, sinc)));
+        return samples;
+    };
+    const auto play = [&](int samples, double value) {
+        for (int i = 0; i < samples; ++i) {
+            tape.advance(0.01);
+            tape.record(value, -value);
+        }
+    };
+
+    play(2 * length, 0.5);
+    // One sample short of silence all the way round, then all of it, then well beyond.
+    play(length - 1, 0.0);
+    EXPECT_NE(std::ranges::count(heard(), 0.0f), 2 * length);
+    play(1, 0.0);
+    EXPECT_EQ(std::ranges::count(heard(), 0.0f), 2 * length);
+    play(3 * length, 0.0);
+    EXPECT_EQ(std::ranges::count(heard(), 0.0f), 2 * length);
+    play(length, 0.25);
+    const Signal after = heard();
+    EXPECT_EQ(std::ranges::count(after, 0.0f), 0);
+    EXPECT_NEAR(after[2 * 30], 0.25f, 1e-6f);
+    EXPECT_NEAR(after[2 * 30 + 1], -0.25f, 1e-6f);
+}
+
 TEST(TapeDelay, FirstEchoArrivesOnTime) {
     struct Case {
         bool sync;

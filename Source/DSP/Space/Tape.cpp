@@ -193,14 +193,16 @@ double SincInterpolator::readNearRateOne(const SampleRing& ring, double index, d
 }
 
 void Tape::prepare(int minimumLength) {
-    mainTrack.prepare(minimumLength);
-    repeatsTrack.prepare(minimumLength);
+    mainTrack.ring.prepare(minimumLength);
+    repeatsTrack.ring.prepare(minimumLength);
     stamps.prepare(minimumLength);
 }
 
 void Tape::reset(double speed) noexcept {
-    mainTrack.clear();
-    repeatsTrack.clear();
+    for (Recording* track : {&mainTrack, &repeatsTrack}) {
+        track->ring.clear();
+        track->silentSamples = track->ring.length();
+    }
     newest = stamps.length() - 1;
     for (std::int64_t index = 0; index <= newest; ++index) stamps[index] = static_cast<double>(index - newest) * speed;
 }

@@ -109,15 +109,15 @@ public:
     /// The same in two steps, so that what the read needs can be recorded in between.
     TapePlace locate(double offset, TapeCursor& cursor) const noexcept;
     double read(Track track, TapePlace place, const SincInterpolator& sinc) const noexcept {
-        return sinc.readSinc(track == Track::main ? mainTrack : repeatsTrack, place.index, place.rate);
+        return sinc.readSinc(track == Track::main ? mainTrack.ring : repeatsTrack.ring, place.index, place.rate);
     }
 
     void record(double main, double reversedRepeats) noexcept { recordAt(newest, main, reversedRepeats); }
 
     /// Into a sample that the tape has moved past already.
     void recordAt(std::int64_t sample, double main, double reversedRepeats) noexcept {
-        mainTrack[sample] = static_cast<float>(main);
-        repeatsTrack[sample] = static_cast<float>(reversedRepeats);
+        mainTrack.record(sample, main);
+        repeatsTrack.record(sample, reversedRepeats);
     }
 
     std::int64_t newestSample() const noexcept { return newest; }
@@ -128,7 +128,22 @@ public:
 private:
     double findTapeIndex(double position, std::int64_t& hint) const noexcept;
 
-    SampleRing mainTrack, repeatsTrack;
+    /// A track that knows when it holds nothing but silence all the way round, so that more silence need not be
+    /// written into it. The reverse mode's track is silent whenever another mode plays, and both are while the delay
+    /// rests; writing that silence would only push other work out of the cache.
+    struct Recording {
+        void record(std::int64_t sample, double value) noexcept {
+            const auto x = static_cast<float>(value);
+            if (x == 0.0f && silentSamples >= ring.length()) return;
+            ring[sample] = x;
+            silentSamples = x == 0.0f ? silentSamples + 1 : 0;
+        }
+
+        SampleRing ring;
+        std::int64_t silentSamples = 0; ///< How many of the latest samples hold 0.
+    };
+
+    Recording mainTrack, repeatsTrack;
     BasicSampleRing<double> stamps;
     std::int64_t newest = 0;
 };
