@@ -114,53 +114,58 @@ TEST(Spring, LowPassStaysStableAtAnOutlandishRate) {
 }
 
 TEST(Spring, DispersionIsARowOfStretchedAllPassesWhileItsShapeMoves) {
-    constexpr int stretch = 3, stages = 7;
-    DispersionCascade cascade;
-    cascade.setUp({.stretch = stretch, .size = 1});
+    // One turn alone, turns in pairs, and an odd one left over; odd and even numbers of stages.
+    for (const int stretch : {1, 2, 3, 4, 8}) {
+        SCOPED_TRACE(stretch);
+        DispersionCascade cascade;
+        cascade.setUp({.stretch = stretch, .size = 1});
 
-    // Each stage is (A + G·z^−M + z^−2M) / (1 + G·z^−M + A·z^−2M), with w kept for 2M samples.
-    std::vector<std::vector<std::array<float, 4>>> w(stages);
-    PerLane<float> a{}, g{};
-    const auto tune = [&](double spread) {
-        for (int k = 0; k < 4; ++k) {
-            const double centreHz = 900.0 + 300.0 * k, q = spread + 0.01 * k;
-            cascade.tune(k, centreHz, q, testRate);
-            const double radiusSquared = (1.0 - q) / (1.0 + q);
-            a[k] = static_cast<float>(radiusSquared);
-            g[k] = static_cast<float>(-std::cos(pi * 2.0 * centreHz * stretch / testRate) * (1.0 + radiusSquared));
-        }
-    };
-    const auto plain = [&](std::array<float, 4> x) {
-        for (auto& history : w) {
-            const std::size_t n = history.size();
-            const auto back = [&](std::size_t samples) {
-                return n >= samples ? history[n - samples] : std::array<float, 4>{};
-            };
-            const std::array<float, 4> w1 = back(stretch), w2 = back(2 * stretch);
-            std::array<float, 4> now{};
+        // One size is twenty plain stages, rounded up to whole stretched ones. Each stage is
+        // (A + G·z^−M + z^−2M) / (1 + G·z^−M + A·z^−2M), with w kept for 2M samples.
+        const int stages = (20 + stretch - 1) / stretch;
+        std::vector<std::vector<std::array<float, 4>>> w(stages);
+        PerLane<float> a{}, g{};
+        const auto tune = [&](double spread) {
             for (int k = 0; k < 4; ++k) {
-                now[k] = x[k] - a[k] * w2[k] - g[k] * w1[k];
-                x[k] = a[k] * now[k] + (g[k] * w1[k] + w2[k]);
+                const double centreHz = 900.0 + 300.0 * k, q = spread + 0.01 * k;
+                cascade.tune(k, centreHz, q, testRate);
+                const double radiusSquared = (1.0 - q) / (1.0 + q);
+                a[k] = static_cast<float>(radiusSquared);
+                g[k] = static_cast<float>(-std::cos(pi * 2.0 * centreHz * stretch / testRate) * (1.0 + radiusSquared));
             }
-            history.push_back(now);
-        }
-        return x;
-    };
+        };
+        const auto plain = [&](std::array<float, 4> x) {
+            for (auto& history : w) {
+                const std::size_t n = history.size();
+                const auto back = [&](std::size_t samples) {
+                    return n >= samples ? history[n - samples] : std::array<float, 4>{};
+                };
+                const std::array<float, 4> w1 = back(stretch), w2 = back(2 * stretch);
+                std::array<float, 4> now{};
+                for (int k = 0; k < 4; ++k) {
+                    now[k] = x[k] - a[k] * w2[k] - g[k] * w1[k];
+                    x[k] = a[k] * now[k] + (g[k] * w1[k] + w2[k]);
+                }
+                history.push_back(now);
+            }
+            return x;
+        };
 
-    const Signal voice = noise(-6.0, 0.1);
-    std::size_t played = 0;
-    for (const int length : {37, 256, 1, 100, 256, 64}) {
-        tune(0.3 + 0.05 * static_cast<double>(played) / 100.0);
-        std::vector<Float4> run;
-        std::vector<std::array<float, 4>> expected;
-        for (int i = 0; i < length; ++i, ++played) {
-            const float x = voice[played];
-            const std::array<float, 4> in{x, -x, 0.5f * x, x * x};
-            run.push_back(load4(in.data()));
-            expected.push_back(plain(in));
+        const Signal voice = noise(-6.0, 0.1);
+        std::size_t played = 0;
+        for (const int length : {37, 256, 1, 100, 256, 64}) {
+            tune(0.3 + 0.05 * static_cast<double>(played) / 100.0);
+            std::vector<Float4> run;
+            std::vector<std::array<float, 4>> expected;
+            for (int i = 0; i < length; ++i, ++played) {
+                const float x = voice[played];
+                const std::array<float, 4> in{x, -x, 0.5f * x, x * x};
+                run.push_back(load4(in.data()));
+                expected.push_back(plain(in));
+            }
+            cascade.process(run);
+            for (int i = 0; i < length; ++i) ASSERT_EQ(lanesOf(run[i]), expected[i]) << played;
         }
-        cascade.process(run);
-        for (int i = 0; i < length; ++i) ASSERT_EQ(lanesOf(run[i]), expected[i]) << played;
     }
 }
 
