@@ -31,36 +31,56 @@ void DispersionCascade::tune(int spring, double centreHz, double spread, double 
     gOfSpring[spring] = static_cast<float>(-std::cos(pi * centre) * (1.0 + poleRadiusSquared));
 }
 
-template <int Count> void DispersionCascade::runStages(int firstStage, LaneRun run) noexcept {
+/// A block's samples go through one stage after another together, so each stage's states are loaded once for the whole
+/// block; the samples themselves stay in registers as far as they fit.
+template <int Rows, int Turns>
+void DispersionCascade::runBlock(const std::array<Stage*, Turns>& statesOfTurn, Float4* first) noexcept {
     const Float4 a = load4(aOfSpring.data()), g = load4(gOfSpring.data());
-    const int stretch = current.stretch, length = static_cast<int>(run.size());
-    for (int start = 0, whose = turn; start < std::min(stretch, length); ++start) {
-        Stage* const stored = &states[whose * stages + firstStage];
-        std::array<Stage, Count> group;
-        for (int k = 0; k < Count; ++k) group[k] = stored[k];
-        // Two samples at a time: the second finds its states where the first left them, with no moves between.
-        int i = start;
-        for (; i + stretch < length; i += 2 * stretch) {
-            Float4 x = run[i], next = run[i + stretch];
-            for (Stage& stage : group) {
-                x = stage.process(x, a, g);
-                next = stage.process(next, a, g);
-            }
-            run[i] = x;
-            run[i + stretch] = next;
-        }
-        if (i < length) {
-            Float4 x = run[i];
-            for (Stage& stage : group) x = stage.process(x, a, g);
-            run[i] = x;
-        }
-        for (int k = 0; k < Count; ++k) stored[k] = group[k];
-        if (++whose == stretch) whose = 0;
+    const int stretch = current.stretch;
+    std::array<std::array<Float4, Rows>, Turns> samples;
+    for (int t = 0; t < Turns; ++t)
+        for (int row = 0; row < Rows; ++row) samples[t][row] = first[row * stretch + t];
+    for (int k = 0; k < stages; ++k) {
+        std::array<Stage, Turns> stage;
+        for (int t = 0; t < Turns; ++t) stage[t] = statesOfTurn[t][k];
+        for (int row = 0; row < Rows; ++row)
+            for (int t = 0; t < Turns; ++t) samples[t][row] = stage[t].process(samples[t][row], a, g);
+        for (int t = 0; t < Turns; ++t) statesOfTurn[t][k] = stage[t];
     }
+    for (int t = 0; t < Turns; ++t)
+        for (int row = 0; row < Rows; ++row) first[row * stretch + t] = samples[t][row];
 }
 
-/// One stage alone would spend its time waiting for its own last result; more than two, with four states each, do not
-/// fit in the registers.
+/// The turns of samples `start` to `start + Turns - 1`, in blocks of eight rows and then of four, two and one.
+template <int Turns> void DispersionCascade::runTurns(int start, LaneRun run) noexcept {
+    const int stretch = current.stretch, length = static_cast<int>(run.size());
+    std::array<Stage*, Turns> statesOfTurn;
+    for (int t = 0; t < Turns; ++t) {
+        const int whose = turn + start + t;
+        statesOfTurn[t] = &states[(whose < stretch ? whose : whose - stretch) * stages];
+    }
+    // The rows in which each of these turns has a sample.
+    int rows = (length - start - Turns + stretch) / stretch, i = start;
+    for (; rows >= 8; rows -= 8, i += 8 * stretch) runBlock<8, Turns>(statesOfTurn, &run[i]);
+    if (rows & 4) {
+        runBlock<4, Turns>(statesOfTurn, &run[i]);
+        i += 4 * stretch;
+    }
+    if (rows & 2) {
+        runBlock<2, Turns>(statesOfTurn, &run[i]);
+        i += 2 * stretch;
+    }
+    if (rows & 1) {
+        runBlock<1, Turns>(statesOfTurn, &run[i]);
+        i += stretch;
+    }
+    // The first turn may have one sample more.
+    if constexpr (Turns > 1)
+        if (i < length) runBlock<1, 1>({statesOfTurn[0]}, &run[i]);
+}
+
+/// Within one turn each sample waits for the one before it at every stage; samples of two turns do not wait for each
+/// other, so the turns go in pairs as far as they can.
 void DispersionCascade::process(LaneRun run) noexcept {
     if (std::exchange(rescale, false)) {
         const Float4 a = load4(aOfSpring.data());
@@ -69,9 +89,10 @@ void DispersionCascade::process(LaneRun run) noexcept {
             state.as2 = a * state.s2;
         }
     }
-    int stage = 0;
-    for (; stage + 2 <= stages; stage += 2) runStages<2>(stage, run);
-    if (stage < stages) runStages<1>(stage, run);
+    const int turns = std::min(current.stretch, static_cast<int>(run.size()));
+    int start = 0;
+    for (; start + 2 <= turns; start += 2) runTurns<2>(start, run);
+    if (start < turns) runTurns<1>(start, run);
     turn = (turn + static_cast<int>(run.size())) % current.stretch;
 }
 

@@ -35,7 +35,8 @@ private:
         Float4 as1 = 0.0f, as2 = 0.0f; ///< A·s1 and A·s2
     };
 
-    template <int Count> void runStages(int firstStage, LaneRun run) noexcept;
+    template <int Turns> void runTurns(int start, LaneRun run) noexcept;
+    template <int Rows, int Turns> void runBlock(const std::array<Stage*, Turns>& statesOfTurn, Float4* first) noexcept;
 
     Config current;
     int stages = 0;
