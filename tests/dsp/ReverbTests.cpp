@@ -151,14 +151,14 @@ TEST(Spring, DispersionIsARowOfStretchedAllPassesWhileItsShapeMoves) {
             return x;
         };
 
-        const Signal voice = noise(-6.0, 0.1);
+        const Signal input = noise(-6.0, 0.1);
         std::size_t played = 0;
         for (const int length : {37, 256, 1, 100, 256, 64}) {
             tune(0.3 + 0.05 * static_cast<double>(played) / 100.0);
             std::vector<Float4> run;
             std::vector<std::array<float, 4>> expected;
             for (int i = 0; i < length; ++i, ++played) {
-                const float x = voice[played];
+                const float x = input[played];
                 const std::array<float, 4> in{x, -x, 0.5f * x, x * x};
                 run.push_back(load4(in.data()));
                 expected.push_back(plain(in));

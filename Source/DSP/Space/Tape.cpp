@@ -43,16 +43,25 @@ Float4 weightsAt(const float* table, int lastEntry, Double2 lowerSteps, Double2 
     return below + share * (above - below);
 }
 
-/// The windowed sinc as a smooth function beyond its last zero crossing too, where the window's series turns into an
-/// oscillating one, so that it can be differentiated right up to the edge.
-double smoothKernel(double x) noexcept {
-    const double t = x / SincInterpolator::zeroCrossings;
-    const double quarterSquare = kaiserBeta * kaiserBeta * (1.0 - t * t) / 4.0;
-    double window = 1.0, term = 1.0;
-    for (int k = 1; k < 96 && std::abs(term) >= 1e-17 * std::abs(window); ++k) {
+/// The series of I0 in the square of half its argument, summed until a term adds less than `precision` of the sum. A
+/// negative square gives the series that oscillates.
+double besselSeries(double quarterSquare, double precision) noexcept {
+    constexpr int mostTerms = 64;
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k < mostTerms && std::abs(term) >= precision * std::abs(sum); ++k) {
         term = term * quarterSquare / (k * k);
-        window += term;
+        sum += term;
     }
+    return sum;
+}
+
+/// The windowed sinc as a smooth function beyond its last zero crossing too, where the window's series turns into an
+/// oscillating one, so that it can be differentiated right up to the edge. Differences divided by the square of a
+/// small step need the window summed to the last bit.
+double smoothKernel(double x) noexcept {
+    constexpr double fullPrecision = 1e-17;
+    const double t = x / SincInterpolator::zeroCrossings;
+    const double window = besselSeries(kaiserBeta * kaiserBeta * (1.0 - t * t) / 4.0, fullPrecision);
     const double sinc = x == 0.0 ? 1.0 : std::sin(pi * x) / (pi * x);
     return sinc * window / besselI0(kaiserBeta);
 }
@@ -60,13 +69,8 @@ double smoothKernel(double x) noexcept {
 } // namespace
 
 double besselI0(double x) noexcept {
-    const double quarterSquare = x * x / 4.0;
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 64 && term >= 1e-12 * sum; ++k) {
-        term = term * quarterSquare / (k * k);
-        sum += term;
-    }
-    return sum;
+    constexpr double tablePrecision = 1e-12;
+    return besselSeries(x * x / 4.0, tablePrecision);
 }
 
 SincInterpolator::SincInterpolator() noexcept {

@@ -340,6 +340,7 @@ void TapeDelay::finishPending(const Block& block) noexcept {
     }
 
     const std::span run{fromTape.data(), static_cast<std::size_t>(pendingCount)};
+    // Kept for the sample-by-sample path, should a repeat run away.
     const std::array<Double2, decltype(filterClock)::intervalSamples> heard = fromTape;
     const bool staged = playback.processRun(run, pending);
     for (int n = 0; n < pendingCount; ++n) {
