@@ -84,11 +84,22 @@ void dropTextElements(juce::XmlElement& element) {
     for (juce::XmlElement* child : element.getChildIterator()) dropTextElements(*child);
 }
 
+/// A parameter that a loaded state lacked takes its default, but the framework leaves its entry without a value until
+/// it next moves; saved like that, it would load at whatever default a later version has.
+void writeMissingValues(juce::ValueTree& tree, const tarnovela::ParameterState& state) {
+    for (juce::ValueTree child : tree) {
+        const auto* parameter = state.getParameter(child[idKey].toString());
+        if (parameter != nullptr && !child.hasProperty(valueKey))
+            child.setProperty(valueKey, parameter->convertFrom0to1(parameter->getValue()), nullptr);
+    }
+}
+
 } // namespace
 
 void TarnovelaAudioProcessor::getStateInformation(juce::MemoryBlock& destData) {
     const juce::ScopedLock lock{stateLock};
     juce::ValueTree tree = apvts.copyState();
+    writeMissingValues(tree, apvts);
     tree.setProperty(versionKey, formatVersion, nullptr);
     tree.setProperty(uiSyncedKey, uiSynced.load(), nullptr);
     tree.setProperty(uiBlobKey, getUiBlob(), nullptr);

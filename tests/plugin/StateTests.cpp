@@ -99,6 +99,21 @@ TEST(State, KeepsWhatALaterVersionAdded) {
     EXPECT_NE(xml->getChildByAttribute("id", "later_knob"), nullptr);
 }
 
+TEST(State, AParameterThatALoadedStateLacksTakesItsDefaultAndIsSavedWithIt) {
+    for (const float before : {5.0f, 0.0f}) {
+        const Processor processor{{{"eq_low_gain", before}}};
+        load(processor, blockOf(state("doseV='2'", param("g_in", "3"))));
+        EXPECT_EQ(processor.get("eq_low_gain"), 0.0f);
+
+        // A later version may have another default, so the value itself is written.
+        const auto xml = savedXml(processor);
+        const auto* saved = xml->getChildByAttribute("id", "eq_low_gain");
+        ASSERT_NE(saved, nullptr);
+        EXPECT_TRUE(saved->hasAttribute("value")) << "before the load: " << before;
+        EXPECT_EQ(saved->getDoubleAttribute("value", -1.0), 0.0) << "before the load: " << before;
+    }
+}
+
 TEST(State, ADamagedBlockChangesNothing) {
     Processor processor{{{"g_in", 6}}};
     processor->uiSynced = true;
