@@ -46,6 +46,12 @@ TEST(Formant, IsTheInputOneFrameLateWhenThereIsNothingToDo) {
             EXPECT_FALSE(formant.active.load());
         }
     }
+
+    // Switched off, in blocks that meet the ring's end between vectors, a sample that is not finite comes out as 0.
+    const Signal input = joined({speech(0.1), notFinite(), speech(0.1)});
+    Signal expected = delayed(input, 1024);
+    for (float& x : expected) x = std::isfinite(x) ? x : 0.0f;
+    EXPECT_TRUE(Formant{{.on = false}}.play(input, 37) == expected);
 }
 
 TEST(Formant, ShiftedFramesLineUpWithTheDelayedInputOnEachChannel) {

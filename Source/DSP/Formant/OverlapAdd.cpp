@@ -15,6 +15,17 @@ template <typename Visit> void forEachRun(SampleRing& ring, std::int64_t first, 
     if (beforeTheWrap < count) visit(&ring[first + beforeTheWrap], beforeTheWrap, count - beforeTheWrap);
 }
 
+/// Each of `count` samples of `io` goes into `stored`, as 0 where it is not finite, and what `stored` held comes out.
+void swapInFinite(float* io, float* stored, int count) noexcept {
+    int i = 0;
+    for (; i + floatLanes <= count; i += floatLanes) {
+        const Float4 x = load4(io + i);
+        store4(io + i, load4(stored + i));
+        store4(stored + i, xsimd::select(xsimd::isfinite(x), x, Float4(0.0f)));
+    }
+    for (; i < count; ++i) io[i] = std::exchange(stored[i], finiteOr(io[i], 0.0f));
+}
+
 /// The squares of four samples, exact in double precision, added in two pairs. The energy only decides whether a
 /// frame is silent, so the order of the sum does not matter.
 Double2 squaresOf(Float4 x) noexcept {
@@ -140,8 +151,9 @@ void OverlapAdd::delayOnly(std::span<float* const> samples, int count) noexcept 
     framedCount = static_cast<int>(samples.size());
     for (int channel = 0; channel < framedCount; ++channel) {
         SampleRing& ring = channels[channel].inputRing;
-        for (int i = 0; i < count; ++i)
-            samples[channel][i] = std::exchange(ring[sampleCounter + i], finiteOr(samples[channel][i], 0.0f));
+        float* const io = samples[channel];
+        forEachRun(ring, sampleCounter, count,
+                   [io](float* run, int offset, int length) { swapInFinite(io + offset, run, length); });
     }
     sampleCounter += count;
 }
