@@ -204,14 +204,19 @@ void SpringReverb::followConfig(const SpringTuning& tuning) noexcept {
     outOfTune = true;
 }
 
+/// The states go round in registers: kept in the members, each sample would wait for its last to be stored.
 void SpringReverb::excite(const float* left, const float* right, Tank::Input& input, int numSamples) noexcept {
+    Drip dripping = drip;
+    HighPassLanes splashing = splashFilter;
     for (int i = 0; i < numSamples; ++i) {
         const Float4 signal{left[i], left[i], right[i], right[i]};
-        drip.listen(std::abs(double{left[i]} + right[i]) / 2.0);
+        dripping.listen(std::abs(double{left[i]} + right[i]) / 2.0);
         input.signal[i] = signal;
-        input.splash[i] = splashFilter.process(signal) * 0.5f;
-        input.drip[i] = drip.nextNoise();
+        input.splash[i] = splashing.process(signal) * 0.5f;
+        input.drip[i] = dripping.nextNoise();
     }
+    drip = dripping;
+    splashFilter = splashing;
 }
 
 void SpringReverb::addPreviousTank(Tank::Output& output, int numSamples) noexcept {
