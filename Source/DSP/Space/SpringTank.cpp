@@ -26,7 +26,6 @@ constexpr double longestLoopSeconds = 0.26325798988342286;
 constexpr double shortestDelayFactor = 0.75;
 
 constexpr double chaosNoiseHz = 3.0, fullChaosDepth = 0.07;
-constexpr float chaosNoiseLimit = 1.5f;
 constexpr double dcBlockerHz = 10.0;
 constexpr double splashDelayShare = 0.37, splashDecayShare = 0.6;
 constexpr float splashDiffusion = 0.6f;
@@ -56,26 +55,23 @@ void SpringTank::Feed::setUp(double bandwidthHz, double sampleRate) noexcept {
     ring.clear();
 }
 
-void SpringTank::Feed::process(const Input& input, LaneRun arriving) noexcept {
+template <typename Beside>
+void SpringTank::Feed::process(const Input& input, LaneRun arriving, Beside&& beside) noexcept {
     LaneBuffer leaving;
     auto [first, second] = lowPass;
-    for (std::size_t i = 0; i < arriving.size(); ++i)
+    for (std::size_t i = 0; i < arriving.size(); ++i) {
         leaving[i] = second.tick(first.tick(input.signal[i]).low).low + input.drip[i];
+        beside(i);
+    }
     lowPass = {first, second};
 
     ring.read(delaySamples, arriving);
     ring.push(runOf(leaving, arriving.size()));
 }
 
-void SpringTank::Modulation::render(LaneRun offsets) noexcept {
-    LfoLanes running = lfos;
-    SlowNoiseLanes noises{chaos};
-    for (Float4& offset : offsets) {
-        const Float4 wander = xsimd::clip(noises.next(), Float4(-chaosNoiseLimit), Float4(chaosNoiseLimit));
-        offset = running.next() * lfoSamples + wander * chaosSamples;
-    }
-    lfos = running;
-    noises.storeInto(chaos);
+void SpringTank::Modulation::finish(const Running& running) noexcept {
+    lfos = running.lfos;
+    running.chaos.storeInto(chaos);
 }
 
 void SpringTank::Loops::reset() noexcept {
@@ -84,15 +80,20 @@ void SpringTank::Loops::reset() noexcept {
     previousRead = 0.0f;
 }
 
+/// The states go round in registers: kept in the members, each sample would wait for its last to be stored.
 void SpringTank::Loops::drive(ConstLaneRun arriving, LaneRun run) noexcept {
+    Float4 previous = previousRead;
+    HighPassLanes blocker = dcBlocker;
     for (std::size_t i = 0; i < run.size(); ++i) {
         const Float4 read = run[i];
-        const Float4 returned = 0.016f * read + 0.984f * std::exchange(previousRead, read);
+        const Float4 returned = 0.016f * read + 0.984f * std::exchange(previous, read);
 
         // Taking half the sum from each is a reflection: it couples the springs and keeps their energy.
         const Float4 reflected = returned - 0.5f * sumInEveryLane(returned);
-        run[i] = dcBlocker.process(5.0f * xsimd::tanh(0.2f * (gains * reflected + arriving[i])));
+        run[i] = blocker.process(5.0f * xsimd::tanh(0.2f * (gains * reflected + arriving[i])));
     }
+    previousRead = previous;
+    dcBlocker = blocker;
 }
 
 void SpringTank::SplashCombs::reset() noexcept {
@@ -168,7 +169,7 @@ void SpringTank::updateTankCoefficients(const SpringTuning& tuning) noexcept {
         cascade.tune(k, tuning.cutoffHz(k) * (tuning.shape < 0.0 ? 0.5 : 1.0),
                      std::abs(tuning.shape) * scattered(build.shapeFactor, tuning.scatter), sampleRate);
 
-        const double deepestSwing = build.lfoDepth + (1.0 + chaosNoiseLimit * fullChaosDepth);
+        const double deepestSwing = build.lfoDepth + (1.0 + Modulation::chaosNoiseLimit * fullChaosDepth);
         loopSamples[k] = std::min(loops.ring.longestDelay() / deepestSwing - 4.0,
                                   scattered(build.delayFactor, tuning.scatter) * tuning.timeSeconds * sampleRate);
         combSamples[k] = splashDelayShare * loopSamples[k];
@@ -188,10 +189,11 @@ void SpringTank::updateTankCoefficients(const SpringTuning& tuning) noexcept {
 
 void SpringTank::processTank(const Input& input, Output& output, int numSamples) noexcept {
     LaneBuffer arriving;
-    feed.process(input, runOf(arriving, numSamples));
-
     const LaneRun trip = runOf(output.loop, numSamples);
-    modulation.render(trip);
+    Modulation::Running modulating = modulation.start();
+    feed.process(input, runOf(arriving, numSamples), [&](std::size_t i) { trip[i] = modulating.next(); });
+    modulation.finish(modulating);
+
     loops.ring.readModulated(loops.delays, trip);
     loops.drive(arriving, trip);
     cascade.process(trip);

@@ -55,7 +55,10 @@ private:
     /// The way into the springs: a low-pass, and half a round trip to their far end.
     struct Feed {
         void setUp(double bandwidthHz, double sampleRate) noexcept;
-        void process(const Input& input, LaneRun arriving) noexcept;
+
+        /// `beside(i)` is called at each sample. The filters wait on their own last steps, and its work fills that
+        /// wait.
+        template <typename Beside> void process(const Input& input, LaneRun arriving, Beside&& beside) noexcept;
 
         std::array<SvfLanes, 2> lowPass;
         DelayLanes ring;
@@ -64,7 +67,22 @@ private:
 
     /// How many samples the round trips are longer than at rest.
     struct Modulation {
-        void render(LaneRun offsets) noexcept;
+        static constexpr float chaosNoiseLimit = 1.5f;
+
+        /// Works through a run with its states in registers.
+        struct Running {
+            Float4 next() noexcept {
+                const Float4 wander = xsimd::clip(chaos.next(), Float4(-chaosNoiseLimit), Float4(chaosNoiseLimit));
+                return lfos.next() * lfoSamples + wander * chaosSamples;
+            }
+
+            LfoLanes lfos;
+            SlowNoiseLanes chaos;
+            Float4 lfoSamples, chaosSamples;
+        };
+
+        Running start() const noexcept { return {lfos, SlowNoiseLanes{chaos}, lfoSamples, chaosSamples}; }
+        void finish(const Running& running) noexcept;
 
         LfoLanes lfos;
         PerLane<SlowNoise> chaos;
