@@ -28,17 +28,33 @@ int latencyIfOn(const ModuleSwitch& moduleSwitch, const Published<int>& latencyS
     return moduleSwitch.isOn() ? latencySamples.load() : 0;
 }
 
+using Heard = ModuleSwitch::Heard;
+
+/// Runs a stage that meters its input and its output. The chain knows the level of its block for as long as the block
+/// holds the samples that a meter read last, and the input meter takes that reading rather than measure them again.
+template <typename Engine, typename Process>
+void runMetered(Engine& engine, LevelMeter::Reading& level, Process&& process) noexcept {
+    engine.inputMeter.lend(level);
+    const Heard heard = process();
+    engine.inputMeter.lend({}); // A stage that measured nothing has not taken it.
+    level = heard == Heard::input    ? engine.inputMeter.lastReading
+            : heard == Heard::output ? engine.outputMeter.lastReading
+                                     : LevelMeter::Reading{};
+}
+
 template <typename Engine, typename... Extra>
 void runSwitched(Engine& engine, ModuleSwitch& moduleSwitch, juce::AudioBuffer<float>& buffer,
-                 Extra... extra) noexcept {
-    if (moduleSwitch.canWorkAside(buffer)) {
-        juce::AudioBuffer<float> copy = moduleSwitch.copyAside(buffer);
-        engine.process(copy, extra...);
-        return moduleSwitch.applyAside(buffer, isActive(engine));
-    }
-    moduleSwitch.captureDry(buffer);
-    engine.process(buffer, extra...);
-    moduleSwitch.apply(buffer, isActive(engine));
+                 LevelMeter::Reading& level, Extra... extra) noexcept {
+    runMetered(engine, level, [&] {
+        if (moduleSwitch.canWorkAside(buffer)) {
+            juce::AudioBuffer<float> copy = moduleSwitch.copyAside(buffer);
+            engine.process(copy, extra...);
+            return moduleSwitch.applyAside(buffer, isActive(engine));
+        }
+        moduleSwitch.captureDry(buffer);
+        engine.process(buffer, extra...);
+        return moduleSwitch.apply(buffer, isActive(engine));
+    });
 }
 
 void silenceInsaneSamples(juce::AudioBuffer<float>& buffer) noexcept {
@@ -47,9 +63,11 @@ void silenceInsaneSamples(juce::AudioBuffer<float>& buffer) noexcept {
             x = std::abs(x) <= loudestSaneSample ? x : 0.0f;
 }
 
-/// The target is reached at the first sample of the next block.
-void applyGainRamp(juce::AudioBuffer<float>& buffer, float& lastGain, float targetGain) noexcept {
-    buffer.applyGainRamp(0, buffer.getNumSamples(), std::exchange(lastGain, targetGain), targetGain);
+/// The target is reached at the first sample of the next block. True unless the gain stays at unity.
+bool applyGainRamp(juce::AudioBuffer<float>& buffer, float& lastGain, float targetGain) noexcept {
+    const float startGain = std::exchange(lastGain, targetGain);
+    buffer.applyGainRamp(0, buffer.getNumSamples(), startGain, targetGain);
+    return startGain != 1.0f || targetGain != 1.0f;
 }
 
 /// Read from the raw bytes, because making a message of a long system-exclusive event would allocate.
@@ -110,11 +128,13 @@ void TarnovelaAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juc
 
     const juce::ScopedNoDenormals noDenormals;
     clearUnfedOutputs(buffer);
+    LevelMeter::Reading level;
     if (paramValue(globalParams, "g_power") < 0.5f)
         processPoweredOff(buffer, midi);
     else
-        processPoweredOn(buffer, midi);
+        level = processPoweredOn(buffer, midi);
 
+    outputMeter.lend(level);
     outputMeter.update(buffer, getTotalNumOutputChannels());
     outputScope.push(buffer, getTotalNumOutputChannels());
 }
@@ -139,7 +159,8 @@ void TarnovelaAudioProcessor::processPoweredOff(juce::AudioBuffer<float>& buffer
     lastInputGain = lastOutputGain = 1.0f;
 }
 
-void TarnovelaAudioProcessor::processPoweredOn(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) {
+LevelMeter::Reading TarnovelaAudioProcessor::processPoweredOn(juce::AudioBuffer<float>& buffer,
+                                                              const juce::MidiBuffer& midi) {
     // A bypass can begin at any block, and needs the input of the moments before it.
     bypassDelay.write(buffer);
 
@@ -151,11 +172,14 @@ void TarnovelaAudioProcessor::processPoweredOn(juce::AudioBuffer<float>& buffer,
     const float targetDose = doseFactor(paramValue(globalParams, "g_dose"));
     blockDose = glideDose(blockDose, targetDose, buffer.getNumSamples(), preparedSampleRate);
     configureStages();
-    runStages(buffer, midi);
+    const LevelMeter::Reading level = runStages(buffer, midi, inputMeter.lastReading);
     publishLatency();
 
-    dryMix.apply(buffer, std::clamp(paramPercent(globalParams, "g_mix"), 0.0f, 1.0f), totalLatency);
-    applyGainRamp(buffer, lastOutputGain, juce::Decibels::decibelsToGain(paramValue(globalParams, "g_out")));
+    const bool blended =
+        dryMix.apply(buffer, std::clamp(paramPercent(globalParams, "g_mix"), 0.0f, 1.0f), totalLatency);
+    const bool gained =
+        applyGainRamp(buffer, lastOutputGain, juce::Decibels::decibelsToGain(paramValue(globalParams, "g_out")));
+    return blended || gained ? LevelMeter::Reading{} : level;
 }
 
 void TarnovelaAudioProcessor::configureStages() noexcept {
@@ -173,22 +197,35 @@ void TarnovelaAudioProcessor::configureStages() noexcept {
     limiterEngine.settings = dosed(readLimiterSettings(limiterParams), blockDose);
 }
 
-void TarnovelaAudioProcessor::runStages(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept {
+LevelMeter::Reading TarnovelaAudioProcessor::runStages(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                                                       LevelMeter::Reading level) noexcept {
     for (const juce::MidiMessageMetadata event : midi)
         if (isNoteOn(event)) sidechainPump.pushTrigger(event.samplePosition);
 
-    runSwitched(gateEngine, moduleSwitches.gate, buffer);
-    runSwitched(*tuneEngine, moduleSwitches.tune, buffer, &midi);
-    runSwitched(formantDsp, moduleSwitches.formant, buffer);
+    runSwitched(gateEngine, moduleSwitches.gate, buffer, level);
+    runSwitched(*tuneEngine, moduleSwitches.tune, buffer, level, &midi);
+    runSwitched(formantDsp, moduleSwitches.formant, buffer, level);
     vocalEq.process(buffer);
-    compEngine.process(buffer);
-    runSwitched(deEssDsp, moduleSwitches.deEss, buffer);
-    runSwitched(driveEngine, moduleSwitches.drive, buffer);
-    doubleDsp.process(buffer);
-    modEngine.process(buffer, getPlayHead());
+    level = {}; // Unmetered stages change the block unseen.
+    runMetered(compEngine, level, [&] {
+        compEngine.process(buffer);
+        return Heard::output;
+    });
+    runSwitched(deEssDsp, moduleSwitches.deEss, buffer, level);
+    runSwitched(driveEngine, moduleSwitches.drive, buffer, level);
+    runMetered(doubleDsp, level, [&] {
+        doubleDsp.process(buffer);
+        return Heard::output;
+    });
+    runMetered(modEngine, level, [&] {
+        modEngine.process(buffer, getPlayHead());
+        return Heard::output;
+    });
     spaceEngine.process(buffer, getPlayHead());
     sidechainPump.process(buffer, getPlayHead(), latencyBeforePump());
-    runSwitched(limiterEngine, moduleSwitches.limiter, buffer);
+    level = {};
+    runSwitched(limiterEngine, moduleSwitches.limiter, buffer, level);
+    return level;
 }
 
 EqSettings TarnovelaAudioProcessor::readEqSettings() const noexcept {

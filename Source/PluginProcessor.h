@@ -95,8 +95,11 @@ private:
 
     void clearUnfedOutputs(juce::AudioBuffer<float>& buffer) const noexcept;
     void processPoweredOff(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-    void processPoweredOn(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
-    void runStages(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
+    /// Each returns the level of the block as its last meter read it, if the block still holds those samples.
+    tarnovela::dsp::LevelMeter::Reading processPoweredOn(juce::AudioBuffer<float>& buffer,
+                                                         const juce::MidiBuffer& midi);
+    tarnovela::dsp::LevelMeter::Reading runStages(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                                                  tarnovela::dsp::LevelMeter::Reading level) noexcept;
 
     /// Hands every engine its settings, as the parameters and the dose have them now.
     void configureStages() noexcept;

@@ -19,15 +19,18 @@ void DryMix::captureDry(const juce::AudioBuffer<float>& block) noexcept {
     if (canHold(block)) dryDelay.write(block);
 }
 
-void DryMix::apply(juce::AudioBuffer<float>& block, float mix, int latencySamples) noexcept {
+bool DryMix::apply(juce::AudioBuffer<float>& block, float mix, int latencySamples) noexcept {
     const int oldestAge = block.getNumSamples() + std::max(latencySamples, lastDryLatency);
+    bool blended = false;
     if (canHold(block) && oldestAge <= dryDelay.capacity()) {
-        if (mix < fullyWet || previousMix < fullyWet)
+        blended = mix < fullyWet || previousMix < fullyWet;
+        if (blended)
             for (int channel = 0; channel < block.getNumChannels(); ++channel)
                 blend(block, channel, mix, latencySamples);
         lastDryLatency = latencySamples;
     }
     previousMix = mix;
+    return blended;
 }
 
 bool DryMix::canHold(const juce::AudioBuffer<float>& block) const noexcept {

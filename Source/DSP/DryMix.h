@@ -13,8 +13,8 @@ public:
     void captureDry(const juce::AudioBuffer<float>& block) noexcept;
 
     /// Call with the same block as it leaves. A new mix or latency is reached over the length of the block. A block too
-    /// long for the ring stays fully processed.
-    void apply(juce::AudioBuffer<float>& block, float mix, int latencySamples) noexcept;
+    /// long for the ring stays fully processed. True if the block was blended.
+    bool apply(juce::AudioBuffer<float>& block, float mix, int latencySamples) noexcept;
 
 private:
     bool canHold(const juce::AudioBuffer<float>& block) const noexcept;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <utility>
 
 namespace tarnovela::dsp {
 namespace {
@@ -46,6 +47,21 @@ struct BlockLevel {
     float peak = 0.0f;
 };
 
+LevelMeter::Reading readingOf(const juce::AudioBuffer<float>& buffer, int samples, int channels,
+                              double sampleRate) noexcept {
+    if (samples <= 0 || channels <= 0) return {};
+
+    BlockLevel level;
+    for (int channel = 0; channel < channels; ++channel)
+        level.add({buffer.getReadPointer(channel), static_cast<std::size_t>(samples)});
+
+    return {.mean = static_cast<float>(level.energy / (static_cast<double>(samples) * channels)),
+            .weight = static_cast<float>(1.0 - std::exp(-samples / (averagingSeconds * sampleRate))),
+            .peak = level.peak,
+            .samples = samples,
+            .channels = channels};
+}
+
 } // namespace
 
 void LevelMeter::prepare(double rate) noexcept {
@@ -57,22 +73,14 @@ void LevelMeter::prepare(double rate) noexcept {
 void LevelMeter::update(const juce::AudioBuffer<float>& buffer, int numChannels) noexcept {
     const int samples = buffer.getNumSamples();
     const int channels = std::min(buffer.getNumChannels(), numChannels);
-    lastReading = {};
-    if (samples <= 0 || channels <= 0) return;
-
-    BlockLevel level;
-    for (int channel = 0; channel < channels; ++channel)
-        level.add({buffer.getReadPointer(channel), static_cast<std::size_t>(samples)});
-
-    lastReading = {.mean = static_cast<float>(level.energy / (static_cast<double>(samples) * channels)),
-                   .weight = static_cast<float>(1.0 - std::exp(-samples / (averagingSeconds * sampleRate))),
-                   .peak = level.peak,
-                   .measured = true};
-    take(lastReading);
+    const Reading known = std::exchange(lent, {});
+    take(known.samples == samples && known.channels == channels ? known
+                                                                : readingOf(buffer, samples, channels, sampleRate));
 }
 
 void LevelMeter::take(const Reading& reading) noexcept {
-    if (!reading.measured) return;
+    lastReading = reading;
+    if (!reading.measured()) return;
 
     const float previous = meanSquare.load();
     meanSquare.store(std::isfinite(reading.mean) ? previous + (reading.mean - previous) * reading.weight : 0.0f);

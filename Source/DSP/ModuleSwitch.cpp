@@ -30,16 +30,21 @@ void ModuleSwitch::captureDry(const juce::AudioBuffer<float>& buffer) noexcept {
     for (int channel = 0; channel < channels; ++channel) dryCopy.copyFrom(channel, 0, buffer, channel, 0, samples);
 }
 
-void ModuleSwitch::apply(juce::AudioBuffer<float>& buffer, bool active) noexcept {
-    if (!std::exchange(armed, false)) return;
+ModuleSwitch::Heard ModuleSwitch::apply(juce::AudioBuffer<float>& buffer, bool active) noexcept {
+    if (!std::exchange(armed, false)) return Heard::output;
     if (counter == 0 && active != state) counter = -rampLength;
 
     if (counter != 0) {
         fade(buffer, buffer, dryCopy);
-    } else if (!state) {
-        for (int channel = 0; channel < channelsSharedWith(buffer); ++channel)
-            buffer.copyFrom(channel, 0, dryCopy, channel, 0, buffer.getNumSamples());
+        return Heard::blend;
     }
+    if (state) return Heard::output;
+
+    const int channels = channelsSharedWith(buffer);
+    for (int channel = 0; channel < channels; ++channel)
+        buffer.copyFrom(channel, 0, dryCopy, channel, 0, buffer.getNumSamples());
+    // Channels beyond the copy keep the stage's output.
+    return channels == buffer.getNumChannels() ? Heard::input : Heard::blend;
 }
 
 bool ModuleSwitch::canWorkAside(const juce::AudioBuffer<float>& buffer) const noexcept {
@@ -54,12 +59,13 @@ juce::AudioBuffer<float> ModuleSwitch::copyAside(const juce::AudioBuffer<float>&
 }
 
 /// The block is still the stage's input, which is what is heard unless a crossfade begins.
-void ModuleSwitch::applyAside(juce::AudioBuffer<float>& buffer, bool active) noexcept {
+ModuleSwitch::Heard ModuleSwitch::applyAside(juce::AudioBuffer<float>& buffer, bool active) noexcept {
     armed = false;
-    if (active == state) return;
+    if (active == state) return Heard::input;
 
     counter = -rampLength;
     fade(buffer, dryCopy, buffer);
+    return Heard::blend;
 }
 
 int ModuleSwitch::channelsSharedWith(const juce::AudioBuffer<float>& buffer) const noexcept {

@@ -8,13 +8,16 @@ namespace tarnovela::dsp {
 /// paths are out of step with each other and would comb in a crossfade, so the change goes through silence.
 class ModuleSwitch {
 public:
+    /// What the block holds once the switch is applied: a blend is a crossfade, or some channels of each.
+    enum class Heard { input, output, blend };
+
     void prepare(double sampleRate, int maxBlockSize, int numChannels, bool initialState);
 
     /// Call just before the stage runs.
     void captureDry(const juce::AudioBuffer<float>& buffer) noexcept;
 
     /// Call just after it, with the stage's own report that it is on or still fading out.
-    void apply(juce::AudioBuffer<float>& buffer, bool active) noexcept;
+    Heard apply(juce::AudioBuffer<float>& buffer, bool active) noexcept;
 
     /// True while the stage's output is the one that is heard.
     bool isOn() const noexcept { return state; }
@@ -27,7 +30,7 @@ public:
     juce::AudioBuffer<float> copyAside(const juce::AudioBuffer<float>& buffer) noexcept;
 
     /// In place of `apply`, once the stage has worked on the copy.
-    void applyAside(juce::AudioBuffer<float>& buffer, bool active) noexcept;
+    Heard applyAside(juce::AudioBuffer<float>& buffer, bool active) noexcept;
 
 private:
     int channelsSharedWith(const juce::AudioBuffer<float>& buffer) const noexcept;

@@ -41,6 +41,32 @@ TEST(LevelMeter, ANanResetsTheAverageAndIsNoPeak) {
     }
 }
 
+/// A meter that is lent the reading of the samples it will see takes it for the next block alone, and only for a block
+/// of the size it was read from.
+TEST(LevelMeter, TakesALentReadingForOneBlockOfItsSize) {
+    struct Case {
+        int samples, channels;
+        bool taken;
+    };
+    const Audio read = toAudio(countFrom(1, 64));
+    for (const auto [samples, channels, taken] : {Case{64, 2, true}, Case{63, 2, false}, Case{64, 1, false}}) {
+        LevelMeter source, meter, fresh;
+        for (LevelMeter* each : {&source, &meter, &fresh}) each->prepare(testRate);
+        source.update(read, 2);
+
+        meter.lend(source.lastReading);
+        const Audio block = toAudio(Signal(samples, 0.5f));
+        meter.update(block, channels);
+        fresh.update(block, channels);
+        const LevelMeter& expected = taken ? source : fresh;
+        EXPECT_EQ(meter.lastReading.peak, expected.lastReading.peak) << samples << " x " << channels;
+        EXPECT_EQ(meter.meanSquare.load(), expected.meanSquare.load()) << samples << " x " << channels;
+
+        meter.update(block, channels);
+        EXPECT_EQ(meter.lastReading.peak, 0.5f) << "the loan is over";
+    }
+}
+
 TEST(OutputScope, KeepsTheNewestFramesAndShowsMonoOnBothSides) {
     const auto scope = std::make_unique<OutputScope>();
     inBlocks(toAudio(countFrom(0, 5000), 1), 999, [&](Audio& block, int) { scope->push(block, 1); });

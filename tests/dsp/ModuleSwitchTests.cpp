@@ -21,7 +21,7 @@ Audio runSwitch(Audio audio, int blockSize, IsActive isActiveAt, Path path, bool
         }
         moduleSwitch.captureDry(block);
         block.applyGain(-1.0f);
-        moduleSwitch.apply(block, isActiveAt(start));
+        return moduleSwitch.apply(block, isActiveAt(start));
     });
 }
 
@@ -61,6 +61,42 @@ TEST(ModuleSwitch, SoundsTheSameWhenTheStageWorksAside) {
         const Audio inPlace = runSwitch(input, blockSize, isActiveAt, Path::inPlace, false);
         const Audio aside = runSwitch(input, blockSize, isActiveAt, Path::aside, false);
         for (const int channel : {0, 1}) EXPECT_EQ(channelOf(aside, channel), channelOf(inPlace, channel));
+    }
+}
+
+/// The chain knows what a block holds by what the switch reports, and hands on the level of the input or the output.
+TEST(ModuleSwitch, TellsWhetherTheInputTheOutputOrABlendIsHeard) {
+    using Heard = dsp::ModuleSwitch::Heard;
+    struct Case {
+        int switchChannels, blockSize;
+        Path path;
+    };
+    // Too long a block cannot be held, and a channel beyond the switch's keeps the stage's output.
+    for (const auto [switchChannels, blockSize, path] : {Case{2, 64, Path::inPlace}, Case{2, 64, Path::aside},
+                                                         Case{1, 64, Path::aside}, Case{2, 8193, Path::inPlace}}) {
+        dsp::ModuleSwitch moduleSwitch;
+        moduleSwitch.prepare(testRate, 64, switchChannels, true);
+        inBlocks(toAudio(Signal(24 * blockSize, 1.0f)), blockSize, [&](Audio& block, int start) {
+            const bool active = start < 2 * blockSize || start >= 14 * blockSize;
+            Heard heard;
+            if (path == Path::aside && moduleSwitch.canWorkAside(block)) {
+                moduleSwitch.copyAside(block).applyGain(-1.0f);
+                heard = moduleSwitch.applyAside(block, active);
+            } else {
+                moduleSwitch.captureDry(block);
+                block.applyGain(-1.0f);
+                heard = moduleSwitch.apply(block, active);
+            }
+            const auto all = [&](float value) {
+                return std::ranges::all_of(std::span{block.getArrayOfReadPointers(), 2}, [&](const float* channel) {
+                    return std::all_of(channel, channel + block.getNumSamples(), [&](float x) { return x == value; });
+                });
+            };
+            EXPECT_EQ(heard, all(1.0f)    ? Heard::input
+                             : all(-1.0f) ? Heard::output
+                                          : Heard::blend)
+                << switchChannels << " channels, blocks of " << blockSize << ", at " << start;
+        });
     }
 }
 

@@ -135,6 +135,82 @@ TEST(Chain, ANoteOnPumpsInTimeWithTheDelayedAudio) {
     EXPECT_EQ(firstChange(juce::MidiMessage::controllerEvent(1, 1, 64)), -1);
 }
 
+/// The meters in the order in which the block meets them, but for the outputs of the stages that delay: the block
+/// holds what those meters read only while their stage is on.
+std::vector<const dsp::LevelMeter*> metersAlongTheChain(const TarnovelaAudioProcessor& chain) {
+    return {&chain.inputMeter,
+            &chain.gateEngine.inputMeter,
+            &chain.tuneEngine->inputMeter,
+            &chain.formantDsp.inputMeter,
+            &chain.compEngine.inputMeter,
+            &chain.compEngine.outputMeter,
+            &chain.deEssDsp.inputMeter,
+            &chain.driveEngine.inputMeter,
+            &chain.doubleDsp.inputMeter,
+            &chain.doubleDsp.outputMeter,
+            &chain.modEngine.inputMeter,
+            &chain.modEngine.outputMeter,
+            &chain.limiterEngine.inputMeter,
+            &chain.outputMeter};
+}
+
+dsp::LevelMeter::Reading measured(const Audio& block) {
+    dsp::LevelMeter meter;
+    meter.prepare(testRate);
+    meter.update(block, 2);
+    return meter.lastReading;
+}
+
+void expectSameReading(const dsp::LevelMeter::Reading& shown, const dsp::LevelMeter::Reading& fresh) {
+    EXPECT_EQ(shown.mean, fresh.mean);
+    EXPECT_EQ(shown.weight, fresh.weight);
+    EXPECT_EQ(shown.peak, fresh.peak);
+    EXPECT_EQ(shown.samples, fresh.samples);
+    EXPECT_EQ(shown.channels, fresh.channels);
+}
+
+/// A meter may take the reading of another that saw the same samples, and must then show what it would have measured.
+/// With one stage at work and the rest passing the block untouched, the meters ahead of it see the input and those
+/// after it the output, while it works, while it fades in or out, and while it is off.
+TEST(Chain, EveryMeterShowsWhatItWouldMeasure) {
+    struct Case {
+        Settings stage;
+        std::size_t firstMeterAfter;
+    };
+    const Case cases[] = {{{{"g_out", -6}}, 13},
+                          {{{"gate_on", 1}, {"gate_threshold", -30}}, 2},
+                          {{{"tune_on", 1}}, 3},
+                          {{{"formant_on", 1}, {"formant_shift", 3}}, 4},
+                          {{{"eq_on", 1}, {"eq_high_gain", 12}}, 4},
+                          {{{"comp_on", 1}, {"comp_makeup", 6}}, 5},
+                          {{{"deess_on", 1}}, 7},
+                          {{{"drive_on", 1}}, 8},
+                          {{{"double_on", 1}}, 9},
+                          {{{"mod_on", 1}}, 11},
+                          {{{"dly_on", 1}}, 12},
+                          {{{"rev_on", 1}}, 12},
+                          {{{"sc_depth", 100}}, 12},
+                          {{{"limiter_on", 1}, {"limiter_input", 12}}, 13},
+                          {{{"g_mix", 50}, {"limiter_on", 1}, {"limiter_input", 12}}, 13}};
+    const Audio voice = toAudio(speech(0.6), noise(-20.0, 0.6));
+    for (const auto& [stage, firstMeterAfter] : cases) {
+        Processor processor{everythingOff + stage};
+        processor.prepare();
+        const auto meters = metersAlongTheChain(*processor);
+        inBlocks(voice, 256, [&](Audio& block, int start) {
+            const bool resting = start >= samplesIn(0.2) && start < samplesIn(0.4);
+            processor.set(resting ? Settings{{stage.front().first, 0}} : stage);
+            Audio input;
+            input.makeCopyOf(block);
+            processor.process(block);
+            for (std::size_t point = 0; point < meters.size(); ++point) {
+                SCOPED_TRACE(testing::Message() << stage.front().first << ", meter " << point << ", at " << start);
+                expectSameReading(meters[point]->lastReading, measured(point < firstMeterAfter ? input : block));
+            }
+        });
+    }
+}
+
 /// A reader that fills the wrong field, or none, leaves its parameter without effect.
 TEST(Chain, EveryParameterIsHeard) {
     const std::set<juce::String> withoutEffect{"comp_lofi", "comp_lofi_hold"};

@@ -189,6 +189,7 @@ void ModEngine::process(juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* p
     lfo.syncToHost(settings, host, block.numSamples);
     if (hasFadedOut()) {
         fillRings(block);
+        outputMeter.take(inputMeter.lastReading); // The input passes untouched.
     } else {
         startFades();
         processSample(block, 0);
@@ -198,8 +199,8 @@ void ModEngine::process(juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* p
             for (int i = 1; i < block.numSamples; ++i) processSample(block, i);
         }
         lfoPhase.store(static_cast<float>(lfo.phase()));
+        outputMeter.update(buffer, block.numChannels);
     }
-    outputMeter.update(buffer, block.numChannels);
     idle = hasFadedOut();
     active.store(!idle);
 }
