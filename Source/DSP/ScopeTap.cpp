@@ -27,6 +27,22 @@ std::array<float, meanRun> meansOf(const float* const* source, int channels, flo
     return means;
 }
 
+/// Hands each of the block's means to `write`, with the position it belongs at.
+template <typename Write>
+void forEachMean(const juce::AudioBuffer<float>& buffer, int numChannels, std::uint32_t position,
+                 Write&& write) noexcept {
+    const int samples = buffer.getNumSamples();
+    const int channels = std::min(buffer.getNumChannels(), numChannels);
+    const float scale = channels > 0 ? 1.0f / static_cast<float>(channels) : 0.0f;
+    const float* const* source = buffer.getArrayOfReadPointers();
+
+    for (int start = 0; start < samples; start += meanRun) {
+        const int count = std::min(meanRun, samples - start);
+        const std::array<float, meanRun> means = meansOf(source, channels, scale, start, count);
+        for (int i = 0; i < count; ++i) write(position++, means[i]);
+    }
+}
+
 } // namespace
 
 void ScopeTap::reset() noexcept {
@@ -36,18 +52,17 @@ void ScopeTap::reset() noexcept {
 }
 
 void ScopeTap::push(Ring& ring, const juce::AudioBuffer<float>& buffer, int numChannels, bool advance) noexcept {
-    const int samples = buffer.getNumSamples();
-    const int channels = std::min(buffer.getNumChannels(), numChannels);
-    const float scale = channels > 0 ? 1.0f / static_cast<float>(channels) : 0.0f;
-    const float* const* source = buffer.getArrayOfReadPointers();
+    forEachMean(buffer, numChannels, writeIndex.load(),
+                [&](std::uint32_t position, float mean) { ring.write(position, mean); });
+    if (advance) writeIndex.advance(buffer.getNumSamples());
+}
 
-    std::uint32_t position = writeIndex.load();
-    for (int start = 0; start < samples; start += meanRun) {
-        const int count = std::min(meanRun, samples - start);
-        const std::array<float, meanRun> means = meansOf(source, channels, scale, start, count);
-        for (int i = 0; i < count; ++i) ring.write(position++, means[i]);
-    }
-    if (advance) writeIndex.advance(samples);
+void ScopeTap::pushToBoth(const juce::AudioBuffer<float>& buffer, int numChannels) noexcept {
+    forEachMean(buffer, numChannels, writeIndex.load(), [&](std::uint32_t position, float mean) {
+        pre.write(position, mean);
+        post.write(position, mean);
+    });
+    writeIndex.advance(buffer.getNumSamples());
 }
 
 void ScopeTap::readLatest(float* preOut, float* postOut, int count) const noexcept {

@@ -17,6 +17,9 @@ struct ScopeTap {
     /// rings hold the same span.
     void push(Ring& ring, const juce::AudioBuffer<float>& buffer, int numChannels, bool advance) noexcept;
 
+    /// As `push` to both, for a stage whose output is its input: the means are worked out once.
+    void pushToBoth(const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+
     /// For the editor: the newest `count` samples of both rings, oldest first.
     void readLatest(float* preOut, float* postOut, int count) const noexcept;
 

@@ -91,5 +91,22 @@ TEST(ScopeTap, HoldsTheSameSpanOfInputAndOutputInMono) {
     EXPECT_EQ(post, Signal(2048, 1.0f));
 }
 
+TEST(ScopeTap, PushedToBothHoldsTheSameMeansInEach) {
+    struct Case {
+        int channels;
+        float firstMean;
+    };
+    for (const auto [channels, firstMean] : {Case{1, 0.0f}, Case{2, 3.5f}}) {
+        const auto tap = std::make_unique<ScopeTap>();
+        inBlocks(toAudio(countFrom(0, 3000), countFrom(7, 3000)), 333,
+                 [&](Audio& block, int) { tap->pushToBoth(block, channels); });
+
+        Signal pre(2048), post(2048);
+        tap->readLatest(pre.data(), post.data(), 2048);
+        EXPECT_EQ(pre, countFrom(3000 - 2048 + firstMean, 2048)) << channels;
+        EXPECT_EQ(post, pre) << channels;
+    }
+}
+
 } // namespace
 } // namespace tarnovela::test

@@ -105,15 +105,15 @@ void DriveEngine::processChunk(const Block& chunk) noexcept {
     if (hasFadedOut()) {
         for (int channel = 0; channel < chunk.numChannels; ++channel)
             std::copy_n(aligned.channels[channel], chunk.numSamples, chunk.channels[channel]);
+        scope.pushToBoth(audio, chunk.numChannels);
     } else {
         computeControls(chunk.numSamples);
         splitBand(chunk);
         saturate(chunk.numChannels, chunk.numSamples);
         mixInto(chunk, aligned);
+        scope.push(scope.pre, aligned.asBuffer(), chunk.numChannels, false);
+        scope.push(scope.post, audio, chunk.numChannels, true);
     }
-
-    scope.push(scope.pre, aligned.asBuffer(), chunk.numChannels, false);
-    scope.push(scope.post, audio, chunk.numChannels, true);
     outputMeter.update(audio, chunk.numChannels);
 }
 

@@ -106,8 +106,7 @@ void FormantDsp::passChunk(const Block& chunk) noexcept {
     samplesSwitchedOff += chunk.numSamples;
     skippingFrames = true;
 
-    scope.push(scope.pre, chunk.asBuffer(), chunk.numChannels, false);
-    scope.push(scope.post, chunk.asBuffer(), chunk.numChannels, true);
+    scope.pushToBoth(chunk.asBuffer(), chunk.numChannels);
 }
 
 /// Controls moved while switched off still glide, as they would have.
