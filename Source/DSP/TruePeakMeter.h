@@ -28,29 +28,42 @@ public:
     /// Whether the sample itself, as late as the estimate, counts as a peak too.
     enum class Samples { ignored, counted };
 
+    static constexpr int tapCount = 12;
+
+    /// How many samples before a run its estimates depend on.
+    static constexpr int pastLength = tapCount - 1;
+
     void reset() noexcept { history = {}; }
 
-    /// Raises each of `peaks` to the estimate around the sample of `input` at the same place, `delaySamples` late.
-    /// Four outputs are worked out at once, in the lanes of one vector.
-    void raise(const float* input, float* peaks, int count, int channel, Samples samples) noexcept {
+    /// Raises each of `peaks` to the estimate around the sample of `input` at the same place, `delaySamples` late, and
+    /// each of `estimates`, if given, to the estimate alone. Four outputs are worked out at once, in the lanes of one
+    /// vector.
+    void raise(const float* input, float* peaks, int count, int channel, Samples samples,
+               float* estimates = nullptr) noexcept {
         float* const line = history[channel].data();
         std::memcpy(line + pastLength, input, sizeof(float) * static_cast<std::size_t>(count));
         const bool countsSamples = samples == Samples::counted && mode != Mode::off;
         for (int start = 0; start < count; start += floatLanes) {
+            const int lanes = std::min(floatLanes, count - start);
             const Float4 estimate = peakAt(line + start);
+            if (estimates != nullptr) raiseLanes(estimates + start, estimate, lanes);
             const Float4 peak =
                 countsSamples ? xsimd::max(estimate, xsimd::abs(load4(sampleAt(line + start)))) : estimate;
-            raiseLanes(peaks + start, peak, std::min(floatLanes, count - start));
+            raiseLanes(peaks + start, peak, lanes);
         }
-        std::memmove(line, line + count, sizeof(float) * pastLength);
+        keepPast(count, channel);
+    }
+
+    /// Takes in the samples as `raise` does, for when their estimates are known already.
+    void remember(const float* input, int count, int channel) noexcept {
+        std::memcpy(history[channel].data() + pastLength, input, sizeof(float) * static_cast<std::size_t>(count));
+        keepPast(count, channel);
     }
 
     Mode mode = Mode::fourPhases;
 
 private:
-    static constexpr int tapCount = 12;
     static constexpr int foldedTapCount = tapCount / 2;
-    static constexpr int pastLength = tapCount - 1;
     static constexpr float tapUnit = 1.0f / 8192.0f;
 
     /// The first phase and the last are each other's mirror image, and so are the middle two.
@@ -92,6 +105,12 @@ private:
         // The larger of a mirrored pair is |even| + |odd|. At a lower rate only the first and the third phase count.
         if (mode == Mode::twoPhases) return xsimd::max(xsimd::abs(even[0] + odd[0]), xsimd::abs(even[1] - odd[1]));
         return xsimd::max(xsimd::abs(even[0]) + xsimd::abs(odd[0]), xsimd::abs(even[1]) + xsimd::abs(odd[1]));
+    }
+
+    /// Moves the last samples taken in to the front, where the next run looks back at them.
+    void keepPast(int count, int channel) noexcept {
+        float* const line = history[channel].data();
+        std::memmove(line, line + count, sizeof(float) * pastLength);
     }
 
     static void raiseLanes(float* peaks, Float4 candidates, int count) noexcept {

@@ -78,6 +78,50 @@ TEST(Limiter, ShowsTheSameOffAsOnWithNothingToDo) {
     }
 }
 
+/// Where the output is the input, late, the display may take the true peaks that the detector estimated earlier; they
+/// must be those of the output. Switched on and off, with and without input gain, and while the editor closes and
+/// opens.
+TEST(Limiter, ShowsTheTruePeaksOfItsOutput) {
+    struct Part {
+        Settings settings;
+        bool editorOpen;
+    };
+    const Part parts[] = {{{}, true},  {{.on = true, .inputDb = 6.0f}, true},
+                          {{}, true},  {{.on = true}, true},
+                          {{}, true},  {{.inputDb = 12.0f}, true},
+                          {{}, false}, {{}, true}};
+    for (const double rate : {48000.0, 192000.0}) {
+        // Loud from its first sample, where each change of settings lands.
+        const Audio noises = toAudio(noise(-3.0, 0.3, rate), noise(-9.0, 0.3, rate, 2));
+        for (const int blockSize : {7, 100, 256}) {
+            Limiter limiter{{}, rate};
+            dsp::TruePeakMeter fresh;
+            fresh.mode = dsp::TruePeakMeter::modeFor(rate);
+            int wrongBlocks = 0;
+            for (bool wasOpen = false; const auto& [settings, editorOpen] : parts) {
+                limiter.settings = settings;
+                limiter.editorOpen.store(editorOpen);
+                if (editorOpen && !wasOpen) fresh.reset();
+                wasOpen = editorOpen;
+                inBlocks(noises, blockSize, [&](Audio& block, int) {
+                    limiter.process(block);
+                    float expected = 0.0f;
+                    for (int from = 0; editorOpen && from < block.getNumSamples(); from += dsp::TruePeakMeter::maxRun) {
+                        const int count = std::min(dsp::TruePeakMeter::maxRun, block.getNumSamples() - from);
+                        std::array<float, dsp::TruePeakMeter::maxRun> peaks{};
+                        for (const int channel : {0, 1})
+                            fresh.raise(block.getReadPointer(channel, from), peaks.data(), count, channel,
+                                        dsp::TruePeakMeter::Samples::ignored);
+                        expected = std::max(expected, *std::max_element(peaks.begin(), peaks.begin() + count));
+                    }
+                    wrongBlocks += limiter.truePeak.take() != expected;
+                });
+            }
+            EXPECT_EQ(wrongBlocks, 0) << rate << " Hz, blocks of " << blockSize;
+        }
+    }
+}
+
 /// Runs of any length, and frames of the display that end within them, while it limits hard and is switched on and off.
 TEST(Limiter, SoundsAndShowsTheSameForAnyBlockSize) {
     for (const double rate : {8000.0, 48000.0}) {

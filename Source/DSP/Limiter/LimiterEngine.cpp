@@ -46,7 +46,7 @@ struct LimiterEngine::Run {
     static constexpr int length = LimiterPeakDetector::maxRun;
     using Samples = std::array<float, length>;
 
-    Samples boosts, ceilings, fades, peaks, wantedGains, gains;
+    Samples boosts, ceilings, fades, peaks, estimates, wantedGains, gains;
     std::array<Samples, maxChannels> dry, boosted;
 };
 
@@ -77,6 +77,7 @@ void LimiterEngine::prepare(double rate, int /*maxBlockSize*/, int numChannels) 
     attack.prepare(sampleRate, lookaheadSamples(sampleRate));
     for (auto& line : dryDelays) line.prepare(latency + 1);
     inputGainDelay.prepare(latency + 1);
+    lateEstimates.delay.prepare(latency + 1);
     prepareGlides(sampleRate, ceilingGain, inputGain, onRamp);
 
     outputTruePeaks.mode = TruePeakMeter::modeFor(sampleRate);
@@ -99,6 +100,9 @@ void LimiterEngine::reset() noexcept {
     onRamp.setCurrentAndTargetValue(oneIf(applied.on));
 
     outputTruePeaks.reset();
+    lateEstimates.delay.clear();
+    lateEstimates.plainSamples = 0;
+    lateEstimates.blockPeak = 0.0f;
     history.reset();
     minGain.reset();
     samplePeak.reset();
@@ -143,7 +147,9 @@ LimiterFrame LimiterEngine::limitRun(const Block& block) noexcept {
             run.boosted[channel][i] = run.boosts[i] * run.dry[channel][i];
         }
     }
-    peaks.measure({run.boosted[0].data(), run.boosted[1].data()}, block.numChannels, run.peaks.data(), count);
+    peaks.measure({run.boosted[0].data(), run.boosted[1].data()}, block.numChannels, run.peaks.data(),
+                  run.estimates.data(), count);
+    followLateEstimates(run, count);
     computeGains(run, count);
     return resting ? writeDelayedInput(run, block) : writeOutput(run, block);
 }
@@ -203,11 +209,39 @@ LimiterFrame LimiterEngine::writeDelayedInput(const Run& run, const Block& block
     return extremes;
 }
 
+/// An output sample is plain where the limiter does nothing and the input gain is unity: it is then the input as the
+/// detector saw it, a latency before.
+void LimiterEngine::followLateEstimates(const Run& run, int count) noexcept {
+    Run::Samples late;
+    delayRun(lateEstimates.delay, run.estimates.data(), late.data(), count, latencySamples.load());
+    lateEstimates.blockPeak = std::max(lateEstimates.blockPeak, largestOf(late.data(), count));
+
+    int plainAtEnd = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool plain = !applied.on && run.fades[i] <= 0.0f && run.boosts[i] == 1.0f;
+        plainAtEnd = plain ? plainAtEnd + 1 : 0;
+    }
+    constexpr int longEnough = 1 << 30;
+    lateEstimates.plainSamples =
+        plainAtEnd == count ? std::min(lateEstimates.plainSamples + count, longEnough) : plainAtEnd;
+}
+
 void LimiterEngine::measureTruePeak(const Block& block) noexcept {
     const bool isOpen = editorOpen.load();
     const bool wasOpen = std::exchange(editorWasOpen, isOpen);
+    const float latePeak = std::exchange(lateEstimates.blockPeak, 0.0f);
     if (!isOpen) return;
     if (!wasOpen) outputTruePeaks.reset();
+
+    // Each estimate looks back at the samples before it, and those of the block's first must have been plain too.
+    const int plainSamplesNeeded = block.numSamples + latencySamples.load() + TruePeakMeter::pastLength;
+    if (wasOpen && lateEstimates.plainSamples >= plainSamplesNeeded) {
+        block.inChunks(TruePeakMeter::maxRun, [&](const Block& run) {
+            for (int channel = 0; channel < run.numChannels; ++channel)
+                outputTruePeaks.remember(&run.at(channel, 0), run.numSamples, channel);
+        });
+        return truePeak.offer(latePeak);
+    }
 
     float peak = 0.0f;
     block.inChunks(TruePeakMeter::maxRun, [&](const Block& run) {

@@ -42,6 +42,7 @@ private:
     void computeGains(Run& run, int count) noexcept;
     LimiterFrame writeOutput(const Run& run, const Block& block) noexcept;
     LimiterFrame writeDelayedInput(const Run& run, const Block& block) noexcept;
+    void followLateEstimates(const Run& run, int count) noexcept;
     void measureTruePeak(const Block& block) noexcept;
 
     LimiterSettings applied;
@@ -56,7 +57,16 @@ private:
     DelayLine inputGainDelay; ///< Each sample leaves with the input gain at which the detector saw it.
     Ramp ceilingGain, inputGain, onRamp;
 
+    /// Where the output is the input as late as the latency, its true peaks are those that the detector estimated that
+    /// much earlier, and need not be estimated again.
+    struct LateEstimates {
+        DelayLine delay;
+        int plainSamples = 0; ///< For how long the output has been the input with no gain at all.
+        float blockPeak = 0.0f;
+    };
+
     TruePeakMeter outputTruePeaks;
+    LateEstimates lateEstimates;
     bool editorWasOpen = false;
 };
 

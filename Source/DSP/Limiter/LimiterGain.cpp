@@ -12,10 +12,11 @@ void LimiterPeakDetector::prepare(double sampleRate) {
 }
 
 void LimiterPeakDetector::measure(const std::array<const float*, maxChannels>& input, int numChannels, float* peaks,
-                                  int count) noexcept {
+                                  float* estimates, int count) noexcept {
     std::fill_n(peaks, count, 0.0f);
+    std::fill_n(estimates, count, 0.0f);
     for (int channel = 0; channel < numChannels; ++channel)
-        truePeaks.raise(input[channel], peaks, count, channel, TruePeakMeter::Samples::counted);
+        truePeaks.raise(input[channel], peaks, count, channel, TruePeakMeter::Samples::counted, estimates);
 }
 
 void LimiterRelease::setReleaseMs(float ms, double sampleRate) noexcept {

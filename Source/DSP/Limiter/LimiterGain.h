@@ -16,8 +16,10 @@ public:
     void prepare(double sampleRate);
     void reset() noexcept { truePeaks.reset(); }
 
-    /// Up to `maxRun` frames at a time, `TruePeakMeter::delaySamples` late.
-    void measure(const std::array<const float*, maxChannels>& input, int numChannels, float* peaks, int count) noexcept;
+    /// Up to `maxRun` frames at a time, `TruePeakMeter::delaySamples` late. `estimates` are those between the samples
+    /// alone.
+    void measure(const std::array<const float*, maxChannels>& input, int numChannels, float* peaks, float* estimates,
+                 int count) noexcept;
 
 private:
     TruePeakMeter truePeaks;
