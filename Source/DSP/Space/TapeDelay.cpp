@@ -122,7 +122,10 @@ void TapeWobble::lookAgain(int lane) noexcept {
 
 // Of a boost only half is made up for, because the saturation takes the rest.
 void TapeDelay::DriveGains::follow(double newDriveDb) noexcept {
-    if (newDriveDb == std::exchange(driveDb, newDriveDb)) return;
+    // Stored only when it moves: every sample copies these gains whole, and a copy that overlaps a store just made
+    // waits until that store has gone out.
+    if (newDriveDb == driveDb) return;
+    driveDb = newDriveDb;
     drive = dbToGain(newDriveDb);
     makeUp = dbToGain(newDriveDb > 0.0 ? -newDriveDb / 2.0 : -newDriveDb);
 }
@@ -333,10 +336,13 @@ void TapeDelay::processSample(const Block& block, int i) noexcept {
 void TapeDelay::finishPending(const Block& block) noexcept {
     const int numChannels = block.numChannels;
     std::array<Double2, decltype(filterClock)::intervalSamples> fromTape;
+    // Each channel's read goes straight into its lane: gathered in memory first, the two halves would be loaded
+    // together before either store had gone out.
     for (int n = 0; n < pendingCount; ++n) {
-        Pair read{};
-        for (int c = 0; c < numChannels; ++c) read[c] = readTape(c, pending[n].reads[c], pending[n].reverseWeight);
-        fromTape[n] = {read[0], read[1]};
+        const Pending& sample = pending[n];
+        const double left = readTape(0, sample.reads[0], sample.reverseWeight);
+        const double right = numChannels > 1 ? readTape(1, sample.reads[1], sample.reverseWeight) : 0.0;
+        fromTape[n] = {left, right};
     }
 
     const std::span run{fromTape.data(), static_cast<std::size_t>(pendingCount)};

@@ -37,19 +37,19 @@ void TapeHeads::Head::advance(double speed) noexcept {
 
 void TapeHeads::prepare(double sampleRate) noexcept { longestFadeSamples = longestFadeSeconds * sampleRate; }
 
-void TapeHeads::reset(DelayMode newMode, double speed, TapeCursor start) noexcept {
+void TapeHeads::reset(DelayMode newMode, double speed, const TapeCursor& start) noexcept {
     currentMode = newMode;
     heads = {newHead(speed, start)};
     currentHead = 0;
     heads[currentHead].gain = 1.0f;
 }
 
-void TapeHeads::changeMode(DelayMode newMode, double speed, TapeCursor start) noexcept {
+void TapeHeads::changeMode(DelayMode newMode, double speed, const TapeCursor& start) noexcept {
     currentMode = newMode;
     startHead(std::max(1, static_cast<int>(longestFadeSamples)), speed, start);
 }
 
-void TapeHeads::updateHeads(Grid grid, double speed, TapeCursor start) noexcept {
+void TapeHeads::updateHeads(Grid grid, double speed, const TapeCursor& start) noexcept {
     for (Head& head : heads)
         if (head.active) head.advance(speed);
     if (currentMode == DelayMode::normal) return;
@@ -62,7 +62,7 @@ void TapeHeads::updateHeads(Grid grid, double speed, TapeCursor start) noexcept 
     startHead(std::max(shortestFadeSamples, static_cast<int>(fadeSamples)), speed, start);
 }
 
-TapeHeads::Head TapeHeads::newHead(double speed, TapeCursor start) const noexcept {
+TapeHeads::Head TapeHeads::newHead(double speed, const TapeCursor& start) const noexcept {
     const bool reverse = currentMode != DelayMode::normal;
     return {.active = true,
             .reverse = reverse,
@@ -70,7 +70,7 @@ TapeHeads::Head TapeHeads::newHead(double speed, TapeCursor start) const noexcep
             .cursors = {start, start}};
 }
 
-void TapeHeads::startHead(int fadeSamples, double speed, TapeCursor start) noexcept {
+void TapeHeads::startHead(int fadeSamples, double speed, const TapeCursor& start) noexcept {
     heads[currentHead].startFade(Head::Fading::out, fadeSamples);
     currentHead = spareHead();
     heads[currentHead] = newHead(speed, start);

@@ -16,9 +16,9 @@ public:
     void prepare(double sampleRate) noexcept;
 
     /// `speed` is in delay lengths per sample. `start` is a fresh cursor of the tape.
-    void reset(DelayMode newMode, double speed, TapeCursor start) noexcept;
-    void changeMode(DelayMode newMode, double speed, TapeCursor start) noexcept;
-    void updateHeads(Grid grid, double speed, TapeCursor start) noexcept;
+    void reset(DelayMode newMode, double speed, const TapeCursor& start) noexcept;
+    void changeMode(DelayMode newMode, double speed, const TapeCursor& start) noexcept;
+    void updateHeads(Grid grid, double speed, const TapeCursor& start) noexcept;
 
     /// Calls `visit`(gain, offset, cursor) for each active head on one channel, in the order in which their reads are
     /// summed.
@@ -49,8 +49,8 @@ private:
         std::array<TapeCursor, maxChannels> cursors{};
     };
 
-    Head newHead(double speed, TapeCursor start) const noexcept;
-    void startHead(int fadeSamples, double speed, TapeCursor start) noexcept;
+    Head newHead(double speed, const TapeCursor& start) const noexcept;
+    void startHead(int fadeSamples, double speed, const TapeCursor& start) noexcept;
     std::size_t spareHead() const noexcept;
 
     std::array<Head, count> heads{};
