@@ -83,6 +83,7 @@ void TapeWobble::prepare(const std::array<Setup, 2>& newSetups, double sampleRat
     turnSin = {std::sin(turns[0]), std::sin(turns[1])};
     noiseCoefficient = Double2::load_unaligned(coefficients.data());
     noiseScale = Double2::load_unaligned(scales.data());
+    draw();
     reset();
 }
 
@@ -90,9 +91,11 @@ void TapeWobble::reset() noexcept {
     phase = {setups[0].startPhase, setups[1].startPhase};
     for (int lane = 0; lane < 2; ++lane) lookAgain(lane);
     noise = 0.0;
+    // The first sample after the reset is owed what the generators gave the sample ahead.
+    moveOn(drawn);
 }
 
-Double2 TapeWobble::next(Double2 sineShare, Double2 noiseShare) noexcept {
+void TapeWobble::moveOn(Double2 fresh) noexcept {
     const Double2 before = phase;
     phase += increment;
     phase = xsimd::select(phase >= 1.0, phase - 1.0, phase);
@@ -106,9 +109,7 @@ Double2 TapeWobble::next(Double2 sineShare, Double2 noiseShare) noexcept {
         for (int lane = 0; lane < 2; ++lane)
             if (wrapped.get(lane)) lookAgain(lane);
 
-    const Double2 fresh{random[0].next(), random[1].next()};
     noise += (fresh - noise) * noiseCoefficient;
-    return sineShare * sine + noiseShare * roundedToFloat(noise * noiseScale);
 }
 
 void TapeWobble::lookAgain(int lane) noexcept {

@@ -30,15 +30,23 @@ public:
     void reset() noexcept;
 
     /// sineShare · sine + noiseShare · noise, with the noise rounded to single precision.
-    Double2 next(Double2 sineShare, Double2 noiseShare) noexcept;
+    Double2 next(Double2 sineShare, Double2 noiseShare) noexcept {
+        const Double2 now = sineShare * sine + noiseShare * roundedToFloat(noise * noiseScale);
+        moveOn(draw());
+        return now;
+    }
 
 private:
+    /// The state is always a sample ahead, so that the tape's next step need not wait for the sine and the noise.
+    void moveOn(Double2 fresh) noexcept;
+    Double2 draw() noexcept { return drawn = {random[0].next(), random[1].next()}; }
     void lookAgain(int lane) noexcept;
 
     std::array<Setup, 2> setups{};
     Double2 phase = 0.0, increment = 0.0, turnCos = 1.0, turnSin = 0.0, sine = 0.0, cosine = 1.0;
     std::array<Random, 2> random;
     Double2 noise = 0.0, noiseCoefficient = 1.0, noiseScale = 1.0;
+    Double2 drawn = 0.0; ///< What the sample ahead took from the generators.
 };
 
 /// A tape echo. The heads stay where they are and the delay time sets the speed of the tape.
