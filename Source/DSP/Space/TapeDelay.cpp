@@ -304,24 +304,23 @@ TapeHeads::Grid TapeDelay::gridAt(const Transport& transport, int sampleInBlock)
 
 void TapeDelay::processSample(const Block& block, int i) noexcept {
     const int numChannels = block.numChannels;
+    const int slot = pendingCount;
+    Pending& sample = pending[slot];
+    // The heads' search waits for the tape's new place, and the rest of the sample fills that wait.
+    for (int c = 0; c < numChannels; ++c) {
+        moveTape(channels[c]);
+        planReads(c, sample.reads[c]);
+    }
+    if (numChannels == 1) channels[1].tape.follow(channels[0].tape);
+
     const Pair input{block.at(0, i), block.at(numChannels - 1, i)};
     const double duckGain = nextDuckGain(std::max(std::abs(input[0]), std::abs(input[1])));
 
     driveGains.follow(controls.driveDb.value);
 
-    // Planning may finish what is pending, which makes this sample the first that is.
-    const int slot = pendingCount;
-    for (int c = 0; c < numChannels; ++c) {
-        moveTape(channels[c]);
-        planReads(block, c, pending[slot].reads[c]);
-    }
-    if (pendingCount != slot) pending[pendingCount].reads = pending[slot].reads;
-    if (numChannels == 1) channels[1].tape.follow(channels[0].tape);
-
     const auto [wet, dry] =
         wetDry(std::pair{controls.mix.value, controls.onLevel.value},
                [](std::pair<double, double> mixAndOn) { return equalPowerMix(mixAndOn.first, mixAndOn.second); });
-    Pending& sample = pending[pendingCount];
     sample.sampleInBlock = i;
     sample.tapeSample = channels[0].tape.newestSample();
     sample.input = input;
@@ -331,7 +330,20 @@ void TapeDelay::processSample(const Block& block, int i) noexcept {
     sample.reverseWeight = controls.reverseWeight.value;
     sample.wet = wet * duckGain;
     sample.dry = dry;
+    // What it reads must be finished first, and then this sample is the first that is pending.
+    if (reachesPending(sample, numChannels)) {
+        finishPending(block);
+        pending[pendingCount] = sample;
+    }
     if (++pendingCount == std::ssize(pending)) finishPending(block);
+}
+
+/// Only a head just behind the record head gets this close.
+bool TapeDelay::reachesPending(const Pending& sample, int numChannels) const noexcept {
+    if (pendingCount == 0) return false;
+    for (int c = 0; c < numChannels; ++c)
+        if (sample.reads[c].lastSample() >= pending[0].tapeSample) return true;
+    return false;
 }
 
 void TapeDelay::finishPending(const Block& block) noexcept {
@@ -366,17 +378,11 @@ void TapeDelay::moveTape(Channel& channel) noexcept {
     channel.tape.advance(controls.speed.value * (1.0 + wow + flutter));
 }
 
-void TapeDelay::planReads(const Block& block, int channel, PlannedReads& planned) noexcept {
+void TapeDelay::planReads(int channel, PlannedReads& planned) noexcept {
     const Tape& tape = channels[channel].tape;
-    const auto placeAt = [&](double offset, TapeCursor& cursor) {
-        const TapePlace place = tape.locate(offset, cursor);
-        // Only a head just behind the record head gets this close.
-        if (pendingCount > 0 && place.lastSample() >= pending[0].tapeSample) finishPending(block);
-        return place;
-    };
     planned.headCount = 0;
     heads.forEachActive(channel, [&](float gain, double offset, TapeCursor& cursor) {
-        planned.heads[planned.headCount++] = {placeAt(offset, cursor), gain};
+        planned.heads[planned.headCount++] = {tape.locate(offset, cursor), gain};
     });
 
     TapeCursor& cursor = channels[channel].repeatsCursor;
@@ -384,8 +390,14 @@ void TapeDelay::planReads(const Block& block, int channel, PlannedReads& planned
         cursor.lastIndex.reset();
         planned.repeats.reset();
     } else {
-        planned.repeats = placeAt(1.0, cursor);
+        planned.repeats = tape.locate(1.0, cursor);
     }
+}
+
+std::int64_t TapeDelay::PlannedReads::lastSample() const noexcept {
+    std::int64_t last = repeats ? repeats->lastSample() : std::numeric_limits<std::int64_t>::min();
+    for (int h = 0; h < headCount; ++h) last = std::max(last, heads[h].place.lastSample());
+    return last;
 }
 
 double TapeDelay::readTape(int channel, const PlannedReads& planned, double reverseWeight) const noexcept {

@@ -121,6 +121,9 @@ private:
         std::array<HeadRead, TapeHeads::count> heads;
         int headCount = 0;
         std::optional<TapePlace> repeats; ///< The reverse mode's forward read, weighted by `reverseWeight`.
+
+        /// The newest sample that any of the reads reaches.
+        std::int64_t lastSample() const noexcept;
     };
 
     /// What is left of a sample once its heads have found their places. The filters and the saturation of the repeats
@@ -147,7 +150,8 @@ private:
     TapeHeads::Grid gridAt(const Transport& transport, int sampleInBlock) noexcept;
     void processSample(const Block& block, int i) noexcept;
     void moveTape(Channel& channel) noexcept;
-    void planReads(const Block& block, int channel, PlannedReads& planned) noexcept;
+    void planReads(int channel, PlannedReads& planned) noexcept;
+    bool reachesPending(const Pending& sample, int numChannels) const noexcept;
     double readTape(int channel, const PlannedReads& planned, double reverseWeight) const noexcept;
     void finishPending(const Block& block) noexcept;
     double nextDuckGain(double level) noexcept;
