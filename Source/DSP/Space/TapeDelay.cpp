@@ -164,21 +164,16 @@ Double2 TapeDelay::Playback::process(Double2 x, double age, const DriveGains& ga
 
 template <typename Samples>
 bool TapeDelay::Playback::processRun(std::span<Double2> run, const Samples& samples) noexcept {
-    const Playback before = *this;
-    // Each filter's state stays in registers over the run.
+    // Each filter's state stays in registers over the run, and goes back only once the whole run is known to be calm.
     auto darkFilter = dark;
     for (Double2& x : run) x = darkFilter.lowPass(x);
-    dark = darkFilter;
     auto bumpFilter = bump;
     for (std::size_t n = 0; n < run.size(); ++n)
         run[n] = run[n] + fullHeadBumpGain * samples[n].age * bumpFilter.bandPass(run[n]);
-    bump = bumpFilter;
     auto hiCutFilter = hiCut;
     for (Double2& x : run) x = hiCutFilter.lowPass(x);
-    hiCut = hiCutFilter;
     auto lowCutFilter = lowCut;
     for (Double2& x : run) x = lowCutFilter.highPass(x);
-    lowCut = lowCutFilter;
 
     auto saturation = drive;
     auto calm = xsimd::batch_bool<double, xsimd::sse2>(true);
@@ -187,10 +182,13 @@ bool TapeDelay::Playback::processRun(std::span<Double2> run, const Samples& samp
         run[n] = saturation.process(run[n] * gains.drive) * gains.makeUp;
         calm = calm && xsimd::abs(run[n]) < runawayLevel;
     }
+    if (!xsimd::all(calm)) return false;
+    dark = darkFilter;
+    bump = bumpFilter;
+    hiCut = hiCutFilter;
+    lowCut = lowCutFilter;
     drive = saturation;
-    if (xsimd::all(calm)) return true;
-    *this = before;
-    return false;
+    return true;
 }
 
 void TapeDelay::Playback::clearLanes(xsimd::batch_bool<double, xsimd::sse2> runaway) noexcept {
