@@ -80,6 +80,52 @@ TEST(Tape, TakesUpRecordingAgainAfterSilenceAllTheWayRound) {
     EXPECT_NEAR(after[2 * 30 + 1], -0.25f, 1e-6f);
 }
 
+TEST(TapeHeads, MoveAgainWhenANewModeStartsAfterRestingInTheNormalMode) {
+    constexpr double rate = 48000.0, speed = 1.0 / 4800.0;
+    constexpr int fadeSamples = 1920; // The longest fade, which a change of mode takes.
+    const TapeCursor start{};
+    TapeHeads heads;
+    heads.prepare(rate);
+    heads.reset(DelayMode::normal, speed, start);
+    struct Seen {
+        float gain;
+        double offset;
+    };
+    const auto run = [&](int samples) {
+        for (int i = 0; i < samples; ++i) heads.updateHeads(TapeHeads::Grid::none, speed, start);
+        std::vector<Seen> seen;
+        heads.forEachActive(0, [&](float gain, double offset, TapeCursor&) { seen.push_back({gain, offset}); });
+        return seen;
+    };
+    const auto expectOnlyTheForwardHead = [](const std::vector<Seen>& seen) {
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].gain, 1.0f);
+        EXPECT_EQ(seen[0].offset, 1.0);
+    };
+    const auto expectReverseHeadFadingIn = [&](const std::vector<Seen>& seen, int samples) {
+        // Only a reverse head is anywhere but one delay length behind the record head.
+        const auto reverse = std::ranges::find_if(seen, [](const Seen& head) { return head.offset != 1.0; });
+        ASSERT_NE(reverse, seen.end());
+        const double root = std::sin(pi / 2.0 * samples / fadeSamples);
+        EXPECT_NEAR(reverse->gain, root * root, 1e-6);
+        EXPECT_NEAR(reverse->offset, (56.0 + 2.0 * samples) * speed, 1e-12);
+    };
+
+    expectOnlyTheForwardHead(run(1000));
+    heads.changeMode(DelayMode::reverse, speed, start);
+    const std::vector<Seen> halfWay = run(fadeSamples / 2);
+    ASSERT_EQ(halfWay.size(), 2u);
+    EXPECT_NEAR(halfWay[0].gain, 0.5f, 1e-6);
+    EXPECT_EQ(halfWay[0].offset, 1.0);
+    expectReverseHeadFadingIn(halfWay, fadeSamples / 2);
+
+    heads.changeMode(DelayMode::normal, speed, start);
+    expectOnlyTheForwardHead(run(fadeSamples + 1000));
+    // The heads have rested for a while, and a new start must set them going again.
+    heads.changeMode(DelayMode::backAndForth, speed, start);
+    expectReverseHeadFadingIn(run(100), 100);
+}
+
 TEST(TapeDelay, FirstEchoArrivesOnTime) {
     struct Case {
         bool sync;
