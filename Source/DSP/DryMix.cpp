@@ -15,9 +15,8 @@ void DryMix::prepare(int numChannels, int capacity, float mix, int latencySample
     lastDryLatency = latencySamples;
 }
 
-void DryMix::captureDry(const juce::AudioBuffer<float>& block) noexcept {
-    if (canHold(block)) dryDelay.write(block);
-}
+/// Even a block too long to be blended goes in, so that the blocks after it meet their own input.
+void DryMix::captureDry(const juce::AudioBuffer<float>& block) noexcept { dryDelay.write(block); }
 
 bool DryMix::apply(juce::AudioBuffer<float>& block, float mix, int latencySamples) noexcept {
     const int oldestAge = block.getNumSamples() + std::max(latencySamples, lastDryLatency);
