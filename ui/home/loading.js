@@ -45,7 +45,7 @@ class LoadingScreen {
     return {
       entering: sinceEndMs >= 0 && this.running,
       loading: sinceEndMs < LOADING_FADE_MS && {
-        progress: point(this.#progress, 3),
+        progress: barFill(this.#progress),
         counter: `${Math.round(LOADING_COUNTER_END * this.#progress)}/${LOADING_COUNTER_END}`,
         message: this.#waitingFor[0]?.message ?? (this.#progress < 1 ? "PREPARING" : "READY"),
       },

@@ -15,7 +15,8 @@ function stripKeyView(app, module) {
     number: twoDigits(index + 1),
     name: module.keyName ?? id,
     lit,
-    segments: Math.round(level * STRIP_SEGMENTS),
+    // Whole segments, as a scale in the lit part's own style rather than a custom property: see `barFill`.
+    fill: `scaleX(${point(Math.round(level * STRIP_SEGMENTS) / STRIP_SEGMENTS, 3)})`,
     chosen: tab === id,
     classes: classes({ lit, hinted: hovered === id }),
     open: () => app.openTab(app.state.tab === id ? HOME_TAB : id),

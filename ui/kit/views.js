@@ -120,8 +120,15 @@ function toggleView(app, label, toggle, names) {
 /** @param {Record<string, string>} texts by label */
 const readouts = (texts) => Object.entries(texts).map(([label, text]) => ({ label, text }));
 
+/**
+ * Where a bar's fill stands, written into the fill's own style. Handed down as a custom property of the bar, each new
+ * level took WebKitGTK memory that it gave back only minutes later, if ever.
+ * @param {number} level 0..1
+ */
+const barFill = (level) => `translateX(${point(100 * level - 100, 1)}%)`;
+
 /** @param {string} label @param {string} text @param {number} level @param {number} peak both 0..1 */
-const meterView = (label, text, level, peak = 0) => ({ label, text, level: point(level, 3), peak: point(peak, 3) });
+const meterView = (label, text, level, peak = 0) => ({ label, text, level: barFill(level), peak: barFill(peak) });
 
 /** A stage's IN and OUT meters with their peaks. @param {{ input: MeterReading, output: MeterReading }} track */
 function stageMetersView({ input, output }) {

@@ -96,6 +96,7 @@ class PresetBrowser {
       unarmed: !armed,
       number: numberText(index),
       dose: point(100 * p.dose),
+      doseBar: barFill(p.dose),
       chosen: index === app.state.preset,
       load: () => app.loadPreset(index),
       remove: (/** @type {Event} */ event) => {
