@@ -147,15 +147,20 @@ void OverlapAdd::addFrames() noexcept {
     }
 }
 
+/// A host may play blocks many frames long, and a run of a ring can be no longer than the ring, so the delay goes at
+/// most a frame at a time: each sample leaves the ring before the one a frame later takes its slot.
 void OverlapAdd::delayOnly(std::span<float* const> samples, int count) noexcept {
     framedCount = static_cast<int>(samples.size());
-    for (int channel = 0; channel < framedCount; ++channel) {
-        SampleRing& ring = channels[channel].inputRing;
-        float* const io = samples[channel];
-        forEachRun(ring, sampleCounter, count,
-                   [io](float* run, int offset, int length) { swapInFinite(io + offset, run, length); });
+    for (int done = 0; done < count;) {
+        const int length = std::min(count - done, size);
+        for (int channel = 0; channel < framedCount; ++channel) {
+            float* const io = samples[channel] + done;
+            forEachRun(channels[channel].inputRing, sampleCounter, length,
+                       [io](float* run, int offset, int runLength) { swapInFinite(io + offset, run, runLength); });
+        }
+        sampleCounter += length;
+        done += length;
     }
-    sampleCounter += count;
 }
 
 /// A frame left alone adds its windowed input; the oldest of the frames still to be heard comes first, as it did.
