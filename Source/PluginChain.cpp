@@ -42,19 +42,45 @@ void runMetered(Engine& engine, LevelMeter::Reading& level, Process&& process) n
                                      : LevelMeter::Reading{};
 }
 
+template <typename Engine> void processPiece(Engine& engine, juce::AudioBuffer<float>& samples, int, bool) noexcept {
+    engine.process(samples);
+}
+
+void processPiece(TuneEngine& tune, juce::AudioBuffer<float>& samples, int firstSample, bool endsTheBlock,
+                  const juce::MidiBuffer& midi) noexcept {
+    tune.process(samples, &midi, {firstSample, endsTheBlock});
+}
+
+template <typename Engine, typename... Extra>
+Heard runSwitchedPiece(Engine& engine, ModuleSwitch& moduleSwitch, juce::AudioBuffer<float>& samples, int firstSample,
+                       bool endsTheBlock, const Extra&... extra) noexcept {
+    if (moduleSwitch.canWorkAside(samples)) {
+        juce::AudioBuffer<float> copy = moduleSwitch.copyAside(samples);
+        processPiece(engine, copy, firstSample, endsTheBlock, extra...);
+        return moduleSwitch.applyAside(samples, isActive(engine));
+    }
+    moduleSwitch.captureDry(samples);
+    processPiece(engine, samples, firstSample, endsTheBlock, extra...);
+    return moduleSwitch.apply(samples, isActive(engine));
+}
+
+/// A host may play a block longer than it announced, and longer than the switch can keep the input of. Let through
+/// as it came out of the stage, it would be heard delayed while the stage is off, so the stage then works through it in
+/// pieces that the switch can keep.
 template <typename Engine, typename... Extra>
 void runSwitched(Engine& engine, ModuleSwitch& moduleSwitch, juce::AudioBuffer<float>& buffer,
-                 LevelMeter::Reading& level, Extra... extra) noexcept {
-    runMetered(engine, level, [&] {
-        if (moduleSwitch.canWorkAside(buffer)) {
-            juce::AudioBuffer<float> copy = moduleSwitch.copyAside(buffer);
-            engine.process(copy, extra...);
-            return moduleSwitch.applyAside(buffer, isActive(engine));
-        }
-        moduleSwitch.captureDry(buffer);
-        engine.process(buffer, extra...);
-        return moduleSwitch.apply(buffer, isActive(engine));
-    });
+                 LevelMeter::Reading& level, const Extra&... extra) noexcept {
+    const int numSamples = buffer.getNumSamples(), longest = moduleSwitch.longestBlock();
+    if (numSamples <= longest) {
+        runMetered(engine, level, [&] { return runSwitchedPiece(engine, moduleSwitch, buffer, 0, true, extra...); });
+        return;
+    }
+    for (int start = 0; start < numSamples; start += longest) {
+        const int length = std::min(longest, numSamples - start);
+        juce::AudioBuffer<float> piece{buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length};
+        runSwitchedPiece(engine, moduleSwitch, piece, start, start + length == numSamples, extra...);
+    }
+    level = {}; // The meters measured the pieces, not the block.
 }
 
 void silenceInsaneSamples(juce::AudioBuffer<float>& buffer) noexcept {
@@ -203,7 +229,7 @@ LevelMeter::Reading TarnovelaAudioProcessor::runStages(juce::AudioBuffer<float>&
         if (isNoteOn(event)) sidechainPump.pushTrigger(event.samplePosition);
 
     runSwitched(gateEngine, moduleSwitches.gate, buffer, level);
-    runSwitched(*tuneEngine, moduleSwitches.tune, buffer, level, &midi);
+    runSwitched(*tuneEngine, moduleSwitches.tune, buffer, level, midi);
     runSwitched(formantDsp, moduleSwitches.formant, buffer, level);
     vocalEq.process(buffer);
     level = {}; // Unmetered stages change the block unseen.

@@ -22,6 +22,9 @@ public:
     /// True while the stage's output is the one that is heard.
     bool isOn() const noexcept { return state; }
 
+    /// The longest block whose input the switch can keep.
+    int longestBlock() const noexcept { return dryCopy.getNumSamples(); }
+
     /// While the stage is off and no crossfade runs, its output is not heard, and it can work on a copy of the block
     /// instead: the block then stays as it came, and need not be copied back. False where the copy cannot hold it.
     bool canWorkAside(const juce::AudioBuffer<float>& buffer) const noexcept;

@@ -90,6 +90,31 @@ TEST(Chain, MixesBlocksShorterThanHalfTheDryRing) {
     }
 }
 
+// The stages that delay go on delaying while they are off, and the chain keeps that delay out of the signal. A host
+// may play a block longer than announced, and longer than the chain can keep a copy of.
+TEST(Chain, KeepsTheDelayOfAStageThatIsOffOutOfABlockOfAnyLength) {
+    Processor processor{everythingOff};
+    processor.prepare(testRate, 512);
+    const Signal input = noise(-6.0, 1.0);
+    for (const int blockSize : {8192, 8193, 20011})
+        EXPECT_EQ(channelOf(processor.play(toAudio(input), blockSize)), input);
+}
+
+TEST(Chain, TakesANoteAtItsOwnSampleInABlockOfAnyLength) {
+    const Signal input = speech(2.0);
+    const auto render = [&](int blockSize) {
+        constexpr int noteOnSample = 40001;
+        Processor processor{everythingOff + Settings{{"tune_on", 1}, {"tune_midi", 1}}};
+        processor.prepare(testRate, 512);
+        return channelOf(inBlocks(toAudio(input), blockSize, [&](Audio& block, int start) {
+            if (start == noteOnSample / blockSize * blockSize)
+                processor.midi.addEvent(juce::MidiMessage::noteOn(1, 57, 1.0f), noteOnSample - start);
+            processor.process(block);
+        }));
+    };
+    EXPECT_TRUE(render(256) == render(30000));
+}
+
 TEST(Chain, BypassDelaysABlockOfAnyLength) {
     Processor processor{everythingOn + Settings{{"g_power", 0}}};
     processor.prepare();

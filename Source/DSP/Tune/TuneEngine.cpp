@@ -65,7 +65,7 @@ void TuneEngine::reset() noexcept {
     publishHeldNotes();
 }
 
-void TuneEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer* midi) noexcept {
+void TuneEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer* midi, MidiWindow window) noexcept {
     const Block block{buffer, numChannels};
     if (!prepared || block.isEmpty()) return;
 
@@ -77,7 +77,11 @@ void TuneEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffe
     int done = 0;
     if (midi != nullptr) {
         for (const auto event : *midi) {
-            const int position = std::clamp(event.samplePosition, done, block.numSamples);
+            const int offset = event.samplePosition - window.firstSample;
+            // An earlier piece has taken it, or a later one will.
+            if ((window.firstSample > 0 && offset < 0) || (!window.endsTheBlock && offset >= block.numSamples))
+                continue;
+            const int position = std::clamp(offset, done, block.numSamples);
             processRange(block, std::exchange(done, position), position);
             handleMidi(event.data, event.numBytes);
         }

@@ -18,8 +18,16 @@ public:
     void prepare(double rate, int maxBlockSize, int channels);
     void reset() noexcept;
 
+    /// Which of a block's events belong to the samples at hand, when the block is handed over in pieces: those from
+    /// `firstSample` on, and those after the block only with its last piece.
+    struct MidiWindow {
+        int firstSample = 0;
+        bool endsTheBlock = true;
+    };
+
     /// Each event of `midi`, which may be null, takes effect at its own sample.
-    void process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer* midi) noexcept;
+    void process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer* midi) noexcept { process(buffer, midi, {}); }
+    void process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer* midi, MidiWindow window) noexcept;
 
     /// Also for the time in which the stage is bypassed, so that no note hangs.
     void handleMidi(const std::uint8_t* data, int size) noexcept;
