@@ -106,11 +106,13 @@ struct AdaaTanhPair {
         return y;
     }
 
-    /// tanh is ±1 to the last bit long before ±40, and the library's tanh is undefined where its exp overflows the
-    /// integers; a NaN stays a NaN.
+    /// tanh is ±1 to the last bit long before ±40. The library's tanh turns the exponent of an exp into an integer,
+    /// which is undefined where that overflows and for a NaN; so a NaN goes round it, and comes out as it came.
     static Double2 boundedTanh(Double2 x) noexcept {
         constexpr double saturated = 40.0;
-        return xsimd::tanh(xsimd::select(xsimd::abs(x) > saturated, xsimd::copysign(Double2(saturated), x), x));
+        const auto inRange = xsimd::abs(x) <= saturated; // False for a NaN.
+        const Double2 y = xsimd::tanh(xsimd::select(inRange, x, xsimd::copysign(Double2(saturated), x)));
+        return xsimd::select(xsimd::isnan(x), x, y);
     }
 
     /// The same as `AdaaTanh::logCosh` to within a few ulps. The library's exp and log1p are dear because they serve
