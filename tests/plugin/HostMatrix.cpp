@@ -52,25 +52,30 @@ std::string nameOf(const HostCell& cell) {
            std::to_string(static_cast<int>(cell.sampleRate)) + "Hz_" + (cell.numChannels == 1 ? "mono" : "stereo");
 }
 
-std::vector<HostCell> hostCells() {
+std::vector<HostCell> hostCellsFor(const Subject& subject) {
     const bool whole = wholeMatrix();
     const auto announced =
         whole ? std::vector{1, 64, 512, 1024, 2048, 4096, 8192, 16384, 32768} : std::vector{1, 512, 4096, 32768};
     const auto rates = whole ? std::vector{44100.0, 48000.0, 96000.0, 192000.0} : std::vector{44100.0, 192000.0};
 
     std::vector<HostCell> cells;
+    for (const int block : announced)
+        for (const double rate : rates)
+            // Blocks of one sample cost the most by far; a few seconds of them at the top rate take minutes.
+            if (whole || block > 1 || rate < 50000.0)
+                for (const int channels : {1, 2}) cells.push_back({&subject, block, rate, channels});
+    // The far ends of the rates a host may run at, once.
+    for (const double rate : {8000.0, 384000.0})
+        for (const int channels : whole ? std::vector{1, 2} : std::vector{2})
+            cells.push_back({&subject, 4096, rate, channels});
+    return cells;
+}
+
+std::vector<HostCell> hostCells() {
+    std::vector<HostCell> cells;
     for (const Subject& subject : subjects) {
-        for (const int block : announced)
-            for (const double rate : rates)
-                // Blocks of one sample cost the most by far; a few seconds of them at the top rate take minutes.
-                if (whole || block > 1 || rate < 50000.0)
-                    for (const int channels : {1, 2}) cells.push_back({&subject, block, rate, channels});
-        // The far ends of the rates a host may run at, once.
-        for (const double rate : {8000.0, 384000.0})
-            for (const int channels : whole ? std::vector{1, 2} : std::vector{2})
-                if (whole || std::string_view{subject.name}.starts_with("Defaults") ||
-                    std::string_view{subject.name}.starts_with("EverythingOn"))
-                    cells.push_back({&subject, 4096, rate, channels});
+        const std::vector<HostCell> ofSubject = hostCellsFor(subject);
+        cells.insert(cells.end(), ofSubject.begin(), ofSubject.end());
     }
     return cells;
 }

@@ -27,6 +27,9 @@ struct HostCell {
 std::string nameOf(const HostCell& cell);
 
 /// Every cell when `TARNOVELA_WHOLE_MATRIX` is set; otherwise the few that find each kind of fault quickly.
+std::vector<HostCell> hostCellsFor(const Subject& subject);
+
+/// The cells of every subject: each stage alone, every stage off, the defaults and everything on.
 std::vector<HostCell> hostCells();
 
 /// A take: the block sizes a host plays, and the sample at which the subject is switched off and then on again.
