@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
 namespace tarnovela::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 juce::var storedByPage(const Processor& processor) { return juce::JSON::parse(processor->getUiBlob()); }
 
@@ -143,6 +146,70 @@ TEST(RealPage, LetsStylesChangeAtEveryFrameWithoutTheBrowserGrowing) {
     const double before = browserMib();
     runMessagesFor(std::chrono::seconds{20});
     EXPECT_LT(browserMib(), before + 20.0);
+}
+
+/// While this exists, the browsers that start make every collection of their script heap a full one. What dead objects
+/// hold outside that heap otherwise goes only at the next full collection, a minute or more later, and its rise and
+/// fall of tens of MiB would hide a growth of a few MiB a minute.
+class EveryCollectionFull {
+public:
+    EveryCollectionFull() { setenv(variable, "0", 1); }
+    ~EveryCollectionFull() { unsetenv(variable); }
+    EveryCollectionFull(const EveryCollectionFull&) = delete;
+    EveryCollectionFull& operator=(const EveryCollectionFull&) = delete;
+
+private:
+    static constexpr const char* variable = "JSC_useGenerationalGC";
+};
+
+// The page's own meters and strip keys, with its markup, styles and render values, many of them and at every frame:
+// what the browser keeps of each change shows within seconds. Their levels handed down as custom properties grew
+// WebKitGTK by hundreds of MiB a minute here.
+TEST(RealPage, LetsItsMetersAndStripMoveAtEveryFrameWithoutTheBrowserGrowing) {
+    const EveryCollectionFull collections;
+    Processor processor;
+    const ScriptedEditor page{*processor};
+    page.run(
+        R"(Promise.all(["/dc-lite.js", "/home3d.js"].map(src => new Promise((resolve, reject) => document.head.append(
+        Object.assign(document.createElement("script"), { src, onload: resolve, onerror: reject, async: false }))))))");
+    page.run(R"((async () => {
+        const page = document.createElement("template");
+        page.innerHTML = await (await fetch("/_template.html")).text();
+        const part = (selector) => page.content.querySelector(selector).outerHTML;
+        dcMount(
+            `<x-dc><helmet>${page.content.querySelector("helmet").innerHTML}</helmet><div class="page">
+                <sc-for list="{{meters}}" as="meter">${part(".meter")}</sc-for>
+                <div class="strip-keys"><sc-for list="{{keys}}" as="module">${part(".strip-slot")}</sc-for></div>
+            </div></x-dc>`,
+            `class Component extends DCLogic {
+                state = { frame: 0 };
+                componentDidMount() {
+                    const next = () => {
+                        this.setState(({ frame }) => ({ frame: frame + 1 }));
+                        requestAnimationFrame(next);
+                    };
+                    requestAnimationFrame(next);
+                }
+                renderVals() {
+                    const level = (i) => ((this.state.frame * 7 + i * 13) % 100) / 100;
+                    const mods = Object.fromEntries(MODS.map(({ id }) => [id, { on: true }]));
+                    const app = (i) =>
+                        ({ state: { p: { dose: 1, mods }, on: true, tab: "HOME", lv: { o: level(i) }, anim: true } });
+                    return {
+                        meters: Array.from({ length: 60 }, (_, i) => meterView("IN", "", level(i), level(i + 50))),
+                        keys: Array.from({ length: 48 }, (_, i) => stripKeyView(app(i), MODS[i % MODS.length])),
+                    };
+                }
+            }`,
+            {}, document.body.appendChild(document.createElement("div")));
+    })())");
+    ASSERT_TRUE(
+        pageReaches(page.browser(), "document.querySelectorAll('.meter .bar, .strip-slot .level').length === 108"));
+    runMessagesFor(5s);
+
+    const double growth = browserGrowthPerMinute(30s);
+    std::printf("the browser grew by %.1f MiB a minute\n", growth);
+    EXPECT_LT(growth, 20.0);
 }
 
 } // namespace

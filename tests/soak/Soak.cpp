@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <malloc.h>
-#include <unistd.h>
 
 namespace tarnovela::test {
 namespace {
@@ -24,16 +22,6 @@ std::chrono::milliseconds soakTime() {
     return 1s * juce::SystemStats::getEnvironmentVariable("TARNOVELA_SOAK_SECONDS", "20").getIntValue();
 }
 
-double residentMib(const std::vector<int>& processes) {
-    double pages = 0.0;
-    for (const int process : processes) {
-        double size = 0.0, resident = 0.0;
-        std::ifstream{"/proc/" + std::to_string(process) + "/statm"} >> size >> resident;
-        pages += resident;
-    }
-    return pages * static_cast<double>(sysconf(_SC_PAGESIZE)) / bytesPerMib;
-}
-
 /// The least that was in use over a stretch of time: what comes and goes is no leak.
 struct Footprint {
     static Footprint over(std::chrono::milliseconds time) {
@@ -43,8 +31,7 @@ struct Footprint {
             runMessagesFor(time / looks);
             const auto heap = mallinfo2();
             least.heapMib = std::min(least.heapMib, static_cast<double>(heap.uordblks + heap.hblkhd) / bytesPerMib);
-            least.browserMib =
-                std::min(least.browserMib, residentMib(webKitProcesses()) + residentMib(browserProcesses()));
+            least.browserMib = std::min(least.browserMib, browserResidentMib());
             least.descriptors = std::min(least.descriptors, countOpenDescriptors());
         }
         std::printf("heap %.2f MiB, browser %.0f MiB, %d descriptors\n", least.heapMib, least.browserMib,
@@ -102,9 +89,12 @@ TEST(Soak, EditorAudioAutomationAndStateLoadsTogetherUseNothingUp) {
     EXPECT_TRUE(pageReaches(window.browser(), "!document.body.textContent.startsWith('UI error')"));
     EXPECT_EQ(late.descriptors, early.descriptors);
     EXPECT_LT(late.heapMib, early.heapMib + 1.0);
-    // The browser's collector and caches take minutes to settle.
+    // The browser's collector and caches take minutes to settle. After that, whatever the page leaves behind in the
+    // browser at each change grows it for as long as the editor stays open.
     if (quarter > 1min) {
         EXPECT_LT(late.browserMib, 1.1 * early.browserMib);
+        const double minutesApart = std::chrono::duration<double, std::ratio<60>>{2 * quarter}.count();
+        EXPECT_LT((late.browserMib - early.browserMib) / minutesApart, 3.0) << "MiB a minute";
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include "support/MessageLoop.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -68,6 +71,46 @@ std::vector<int> webKitProcesses() {
             if (variable == ourHome) processes.push_back(std::stoi(entry.path().filename()));
     }
     return processes;
+}
+
+double browserResidentMib() {
+    std::vector<int> processes = webKitProcesses();
+    const std::vector<int> children = browserProcesses();
+    processes.insert(processes.end(), children.begin(), children.end());
+    double pages = 0.0;
+    for (const int process : processes) {
+        double size = 0.0, resident = 0.0;
+        std::ifstream{"/proc/" + std::to_string(process) + "/statm"} >> size >> resident;
+        pages += resident;
+    }
+    return pages * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double browserGrowthPerMinute(std::chrono::milliseconds duration) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto stretch = std::chrono::seconds{5};
+    constexpr auto look = std::chrono::milliseconds{250};
+    const auto start = Clock::now();
+    std::vector<double> least(static_cast<std::size_t>(std::max<std::int64_t>(1, duration / stretch)),
+                              std::numeric_limits<double>::max());
+    for (auto now = start; now < start + stretch * least.size(); now = Clock::now()) {
+        runMessagesFor(look);
+        const auto index = static_cast<std::size_t>((Clock::now() - start) / stretch);
+        if (index < least.size()) least[index] = std::min(least[index], browserResidentMib());
+    }
+
+    // Least squares through (stretch, least reading).
+    const double count = static_cast<double>(least.size());
+    const double meanIndex = (count - 1.0) / 2.0;
+    double meanMib = 0.0;
+    for (const double mib : least) meanMib += mib / count;
+    double covariance = 0.0, variance = 0.0;
+    for (std::size_t index = 0; index < least.size(); ++index) {
+        covariance += (static_cast<double>(index) - meanIndex) * (least[index] - meanMib);
+        variance += (static_cast<double>(index) - meanIndex) * (static_cast<double>(index) - meanIndex);
+    }
+    const double stretchesPerMinute = std::chrono::minutes{1} / std::chrono::duration<double>{stretch};
+    return variance > 0.0 ? covariance / variance * stretchesPerMinute : 0.0;
 }
 
 void makeXErrorsFatal() {

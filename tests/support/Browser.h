@@ -2,6 +2,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -24,6 +25,13 @@ std::vector<int> browserProcesses();
 
 /// The browser's own helpers, which are no children of the host. They are known by the home folder of this test.
 std::vector<int> webKitProcesses();
+
+/// The resident memory, in MiB, of the browser's processes: the framework's children and the engine's helpers.
+double browserResidentMib();
+
+/// How fast the browser's processes grow while messages run for `duration`, in MiB a minute: the slope through the
+/// least reading of every five seconds, so that what comes and goes within them weighs nothing.
+double browserGrowthPerMinute(std::chrono::milliseconds duration);
 
 /// From here on an X error ends the process, as it does in a host that installs no handler.
 void makeXErrorsFatal();
