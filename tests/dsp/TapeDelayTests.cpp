@@ -19,6 +19,16 @@ double likeness(Samples signal, const Signal& pattern) {
     return best / std::sqrt(dot(signal, signal) * dot(pattern, pattern));
 }
 
+/// 30 ms that sweep up, which sound unlike themselves played backwards.
+Signal risingChirp() {
+    Signal rising = silence(0.03);
+    for (std::size_t i = 0; i < rising.size(); ++i) {
+        const double t = static_cast<double>(i) / testRate;
+        rising[i] = static_cast<float>(0.1 * std::sin(pi * t / 0.03) * std::sin(twoPi * (500.0 + 30000.0 * t) * t));
+    }
+    return rising;
+}
+
 TEST(TapeWobble, TurnsAndWandersBitForBitAsOneSineAndOneNoiseEach) {
     constexpr std::array<TapeWobble::Setup, 2> setups{{{0.61, 0.25, 1.0, 108}, {7.9, 0.37, 12.0, 215}}};
     constexpr double rate = 44100.0;
@@ -155,11 +165,7 @@ TEST(TapeDelay, PingPongAlternatesAndFallsByTheFeedback) {
 }
 
 TEST(TapeDelay, ReverseModesPlayBackwards) {
-    Signal rising = silence(0.03);
-    for (std::size_t i = 0; i < rising.size(); ++i) {
-        const double t = static_cast<double>(i) / testRate;
-        rising[i] = static_cast<float>(0.1 * std::sin(pi * t / 0.03) * std::sin(twoPi * (500.0 + 30000.0 * t) * t));
-    }
+    const Signal rising = risingChirp();
     const Signal falling{rising.rbegin(), rising.rend()};
 
     struct Case {
@@ -176,6 +182,28 @@ TEST(TapeDelay, ReverseModesPlayBackwards) {
         EXPECT_GT(likeness(repeat, c.backwards ? falling : rising), 0.95) << c.seconds;
         EXPECT_LT(likeness(repeat, c.backwards ? rising : falling), 0.3) << c.seconds;
     }
+}
+
+// A host whose position stands still never brings the next beat. A synced head that waits for it at a long delay runs
+// on past the oldest sample on the tape, and held there it plays the oldest stretch forwards: a reverse delay that
+// feeds nothing back would then give the chirp forwards as well as backwards.
+TEST(TapeDelay, AReverseHeadThatMissesItsBeatsRestartsAtTheEndOfTheTape) {
+    const Signal rising = risingChirp();
+    const Signal falling{rising.rbegin(), rising.rend()};
+    SpaceRig rig{with(cleanEcho, [](auto& s) { s.mode = DelayMode::reverse, s.sync = true, s.division = 13; })};
+    rig.song.bpm = 96.0; // 2/1 is 5 s, and a head notices a missed beat only 12.5 s behind, beyond the tape's end.
+    const Signal input = joined({silence(1.0), rising, silence(13.0)});
+    Signal output;
+    constexpr std::ptrdiff_t blockSize = 512;
+    for (auto from = input.begin(); from < input.end(); from += std::min(blockSize, input.end() - from)) {
+        rig.song.samplePosition = 0;
+        const Signal block = rig.play(Signal{from, from + std::min(blockSize, input.end() - from)});
+        output.insert(output.end(), block.begin(), block.end());
+    }
+    // Nearly all that is heard is the chirp backwards.
+    const Samples echoes = between(output, 1.1, 14.0);
+    EXPECT_GT(likeness(echoes, falling), 0.95);
+    EXPECT_LT(likeness(echoes, rising), 0.3);
 }
 
 TEST(TapeDelay, ReverseHeadsFollowTheBeatDuringACountInAsInTheSong) {

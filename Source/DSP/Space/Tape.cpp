@@ -151,6 +151,12 @@ double SincInterpolator::readSinc(const SampleRing& ring, double index, double r
     return total > 1e-6 ? sumOfLanes(sum) / total : 0.0;
 }
 
+std::int64_t SincInterpolator::firstTap(double index, double rate) noexcept {
+    const std::int64_t base = floorOf(index);
+    if (rate < nearlyRateOne) return base - (zeroCrossings - 1);
+    return base + floorOf(index - static_cast<double>(base) - zeroCrossings * rate) + 1;
+}
+
 double SincInterpolator::readNearRateOne(const SampleRing& ring, double index, double rate) const noexcept {
     const std::int64_t base = floorOf(index);
     const double steps = (index - static_cast<double>(base)) * stepsPerCrossing;
@@ -212,39 +218,69 @@ void Tape::reset(double speed) noexcept {
 }
 
 TapePlace Tape::locate(double offset, TapeCursor& cursor) const noexcept {
-    const double found = findTapeIndex(stamps[newest] - offset, cursor.hint);
+    const double position = stamps[newest] - offset;
+    if (const std::optional<double> found = indexNearHint(position, cursor.hint)) return placeAt(*found, cursor);
+    // Only a head found further afield can have come to the end of the tape.
+    return keptOnTape(placeAt(findTapeIndex(position, cursor.hint), cursor), cursor);
+}
+
+TapePlace Tape::placeAt(double found, TapeCursor& cursor) const noexcept {
     const double rate =
         std::clamp(std::abs(found - cursor.lastIndex.value_or(found)), 1.0, SincInterpolator::fastestRate);
-
     // The kernel must not reach what has not been recorded yet.
-    const double latest = static_cast<double>(newest - 1) - (SincInterpolator::zeroCrossings * rate + 1.0);
-    const double index = std::min(found, latest);
+    const double index = std::min(found, latestIndex(rate));
     cursor.lastIndex = index;
     return {index, rate};
 }
 
-/// A head moves little between samples, so the search spreads out from its last hit before it bisects.
-double Tape::findTapeIndex(double position, std::int64_t& hint) const noexcept {
-    const std::int64_t oldest = newest - stamps.length() + 2;
+/// A place whose kernel would reach what has been recorded over is held at the oldest samples still on the tape.
+TapePlace Tape::keptOnTape(TapePlace wanted, TapeCursor& cursor) const noexcept {
+    // The sample that the record head is about to record over is still there.
+    const std::int64_t oldest = newest - mainTrack.ring.length();
+    if (SincInterpolator::firstTap(wanted.index, wanted.rate) >= oldest) return wanted;
+
+    // Held there, the head moves on with the end of the tape, a sample at a time.
+    cursor.ranOut = true;
+    const double index = std::min(static_cast<double>(oldest + SincInterpolator::zeroCrossings), latestIndex(1.0));
+    cursor.lastIndex = index;
+    return {index, 1.0};
+}
+
+double Tape::latestIndex(double rate) const noexcept {
+    return static_cast<double>(newest - 1) - (SincInterpolator::zeroCrossings * rate + 1.0);
+}
+
+double Tape::indexBetween(double position, std::int64_t low, double lowStamp, double highStamp,
+                          std::int64_t& hint) noexcept {
+    hint = low;
+    const double span = highStamp - lowStamp;
+    return static_cast<double>(low) + (span > 0.0 ? (position - lowStamp) / span : 0.0);
+}
+
+/// A head moves little between samples, so it is looked for next to its last hit first: mostly it has moved on by
+/// about a sample, forward or back, or not even that far. It is not looked for there so near the end of the tape that
+/// a kernel might reach beyond it.
+std::optional<double> Tape::indexNearHint(double position, std::int64_t& hint) const noexcept {
     if (position >= stamps[newest]) return static_cast<double>(newest);
 
-    const auto between = [&](std::int64_t low, double lowStamp, double highStamp) {
-        hint = low;
-        const double span = highStamp - lowStamp;
-        return static_cast<double>(low) + (span > 0.0 ? (position - lowStamp) / span : 0.0);
-    };
-
-    std::int64_t low = std::clamp(hint, oldest, newest - 1);
-    // Mostly the head has moved on by about a sample, forward or back, or not even that far.
+    const std::int64_t oldestForAnyKernel =
+        newest - mainTrack.ring.length() + 1 + static_cast<std::int64_t>(SincInterpolator::widestReach);
+    const std::int64_t low = std::clamp(hint, oldestForAnyKernel, newest - 1);
     const double lowStamp = stamps[low], highStamp = stamps[low + 1];
     if (lowStamp <= position) {
-        if (position < highStamp) return between(low, lowStamp, highStamp);
-        if (low + 2 <= newest && position < stamps[low + 2]) return between(low + 1, highStamp, stamps[low + 2]);
-    } else if (low > oldest && stamps[low - 1] <= position) {
-        return between(low - 1, stamps[low - 1], lowStamp);
+        if (position < highStamp) return indexBetween(position, low, lowStamp, highStamp, hint);
+        if (low + 2 <= newest && position < stamps[low + 2])
+            return indexBetween(position, low + 1, highStamp, stamps[low + 2], hint);
+    } else if (low > oldestForAnyKernel && stamps[low - 1] <= position) {
+        return indexBetween(position, low - 1, stamps[low - 1], lowStamp, hint);
     }
+    return std::nullopt;
+}
 
-    std::int64_t high = low + 1;
+/// Spreads out from the last hit before it bisects. `position` is before the newest stamp.
+double Tape::findTapeIndex(double position, std::int64_t& hint) const noexcept {
+    const std::int64_t oldest = newest - stamps.length() + 2;
+    std::int64_t low = std::clamp(hint, oldest, newest - 1), high = low + 1;
     for (std::int64_t step = 1; low > oldest && stamps[low] > position; step *= 2) {
         high = low;
         low = std::max(low - step, oldest);
@@ -259,7 +295,7 @@ double Tape::findTapeIndex(double position, std::int64_t& hint) const noexcept {
         const std::int64_t middle = low + (high - low) / 2;
         (position >= stamps[middle] ? low : high) = middle;
     }
-    return between(low, stamps[low], stamps[high]);
+    return indexBetween(position, low, stamps[low], stamps[high], hint);
 }
 
 } // namespace tarnovela::dsp

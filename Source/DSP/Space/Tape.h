@@ -17,11 +17,16 @@ class SincInterpolator {
 public:
     static constexpr int zeroCrossings = 16;
     static constexpr double fastestRate = 3.0;
+    /// How far the kernel reaches to either side of the index at most.
+    static constexpr double widestReach = zeroCrossings * fastestRate;
 
     SincInterpolator() noexcept;
 
     /// `rate` is 1..fastestRate. Reading faster stretches the kernel, which takes out what would alias.
     double readSinc(const SampleRing& ring, double index, double rate) const noexcept;
+
+    /// The oldest sample that `readSinc` takes in.
+    static std::int64_t firstTap(double index, double rate) noexcept;
 
 private:
     static constexpr int stepsPerCrossing = 256;
@@ -58,6 +63,8 @@ private:
 struct TapeCursor {
     std::int64_t hint = 0;
     std::optional<double> lastIndex;
+    /// The head has wanted tape older than the oldest sample still on it, and has been held at that sample instead.
+    bool ranOut = false;
 };
 
 /// Where on a tape a head reads next, and how fast it has moved there.
@@ -106,7 +113,8 @@ public:
         return read(track, locate(offset, cursor), sinc);
     }
 
-    /// The same in two steps, so that what the read needs can be recorded in between.
+    /// The same in two steps, so that what the read needs can be recorded in between. The place lies on the tape,
+    /// with all that its kernel reaches.
     TapePlace locate(double offset, TapeCursor& cursor) const noexcept;
     double read(Track track, TapePlace place, const SincInterpolator& sinc) const noexcept {
         return sinc.readSinc(track == Track::main ? mainTrack.ring : repeatsTrack.ring, place.index, place.rate);
@@ -126,6 +134,12 @@ public:
     TapeCursor freshCursor() const noexcept { return {newest, std::nullopt}; }
 
 private:
+    TapePlace placeAt(double found, TapeCursor& cursor) const noexcept;
+    TapePlace keptOnTape(TapePlace wanted, TapeCursor& cursor) const noexcept;
+    double latestIndex(double rate) const noexcept;
+    static double indexBetween(double position, std::int64_t low, double lowStamp, double highStamp,
+                               std::int64_t& hint) noexcept;
+    std::optional<double> indexNearHint(double position, std::int64_t& hint) const noexcept;
     double findTapeIndex(double position, std::int64_t& hint) const noexcept;
 
     /// A track that knows when it holds nothing but silence all the way round, so that more silence need not be

@@ -8,7 +8,8 @@
 namespace tarnovela::dsp {
 namespace {
 
-/// A reverse head gets twice the longest delay away from the record head, and further while it fades.
+/// A reverse head gets twice the longest delay away from the record head, and further while it fades. One that waits
+/// for a beat that does not come restarts where the tape ends.
 constexpr double tapeSeconds = 10.4;
 constexpr int tapeMarginSamples = 66;
 

@@ -1,5 +1,7 @@
 #include "DSP/Space/TapeHeads.h"
 
+#include <algorithm>
+
 namespace tarnovela::dsp {
 namespace {
 
@@ -35,6 +37,8 @@ void TapeHeads::Head::advance(double speed) noexcept {
     }
 }
 
+bool TapeHeads::Head::ranOut() const noexcept { return std::ranges::any_of(cursors, &TapeCursor::ranOut); }
+
 void TapeHeads::prepare(double sampleRate) noexcept { longestFadeSamples = longestFadeSeconds * sampleRate; }
 
 void TapeHeads::reset(DelayMode newMode, double speed, const TapeCursor& start) noexcept {
@@ -54,9 +58,11 @@ void TapeHeads::updateHeads(Grid grid, double speed, const TapeCursor& start) no
         if (head.active) head.advance(speed);
     if (currentMode == DelayMode::normal) return;
 
-    // Head and tape move apart, so the offset grows by two lengths for each that is played.
+    // Head and tape move apart, so the offset grows by two lengths for each that is played. On the grid at a long
+    // delay, the tape can end before that: what lies beyond has been recorded over.
     const double endOffset = 2.0 * passLength() * (grid == Grid::none ? 1.0 : overrunOnGrid);
-    if (grid != Grid::onBeat && heads[currentHead].offset < endOffset) return;
+    const Head& current = heads[currentHead];
+    if (grid != Grid::onBeat && current.offset < endOffset && !current.ranOut()) return;
 
     const double fadeSamples = std::min(fadeShareOfPass * passLength() * (1.0 / speed), longestFadeSamples);
     startHead(std::max(shortestFadeSamples, static_cast<int>(fadeSamples)), speed, start);

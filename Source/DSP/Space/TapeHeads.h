@@ -40,6 +40,8 @@ private:
 
         void startFade(Fading direction, int lengthSamples) noexcept;
         void advance(double speed) noexcept;
+        /// Has reached the end of the tape, on either channel.
+        bool ranOut() const noexcept;
 
         bool active = false, reverse = false;
         double offset = 1.0; ///< Behind the record head, in delay lengths.
