@@ -28,7 +28,7 @@ using namespace dsp;
 /// An engine, ready for a song, that takes the song's blocks, switched on or off.
 using Player = std::function<void(Audio& block, juce::AudioPlayHead* song, bool on)>;
 
-void ON_THE_AUDIO_THREAD playBlock(const Player& player, Audio& block, juce::AudioPlayHead* song, bool on) {
+void playBlock(const Player& player, Audio& block, juce::AudioPlayHead* song, bool on) ON_THE_AUDIO_THREAD {
     player(block, song, on);
 }
 
