@@ -182,15 +182,11 @@ TEST_P(EngineMatrix, SoundsInAnyBlocksAsInEvenOnes) {
     const auto& [index, cell] = GetParam();
     const Stage& makeStage = stages[index].stage;
     const Take take = takeFor(cell);
-    Signal left = speech(take.length() / cell.sampleRate + 0.01, cell.sampleRate);
-    left.resize(static_cast<std::size_t>(take.length()));
-    const Audio input = cell.numChannels == 1 ? toAudio(left, 1) : toAudio(left, scaled(left, -3.0));
+    const Audio input = voiceFor(cell, take.length());
 
     const Audio output = play(makeStage, cell, take, cell.announcedBlock, input);
     ASSERT_TRUE(allFinite(output));
-    const Take evenTake{std::vector<int>(static_cast<std::size_t>(take.length() / 256), 256), take.switchOffAt,
-                        take.switchOnAt};
-    const Audio expected = play(makeStage, cell, evenTake, 256, input);
+    const Audio expected = play(makeStage, cell, evenTakeLike(take), evenBlock, input);
     const auto compared = static_cast<std::size_t>(stages[index].restsByTheBlock ? take.switchOffAt : take.length());
     // The framework's oversampler flushes its tiniest states at the end of each block, far below hearing.
     for (int channel = 0; channel < cell.numChannels; ++channel)

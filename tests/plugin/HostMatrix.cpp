@@ -35,13 +35,18 @@ const std::vector<Subject> subjects{
     {"EverythingOff", everythingOff, {}},
     {"Defaults", {}, {{"eq_on", 0}, {"dly_on", 0}, {"rev_on", 0}}},
     // The pump's cycle is worked out from the host's position at each block, and where a cycle begins can round to
-    // a sample either side; with the reverb ringing under it, that one sample is heard.
+    // a sample either side; with the reverb ringing under it, that is heard while the pump's gain glides.
     {"EverythingOn", everythingOn, allSwitchesOff, true, -70.0},
 };
 
 /// Tune looks five seconds back at most; every other stage a frame or a delay's length.
 constexpr double pitchMemorySeconds = 5.2, otherMemorySeconds = 0.3;
-constexpr int referenceBlock = 256;
+
+/// Blocks of one sample cost the most by far: a few seconds of them at the top rates take minutes.
+constexpr double fastestRateForSingleSamples = 50000.0;
+
+/// What an offline bounce announces; the far ends of the rates are played with it.
+constexpr int bounceBlock = 4096;
 
 bool wholeMatrix() { return std::getenv("TARNOVELA_WHOLE_MATRIX") != nullptr; }
 
@@ -61,13 +66,12 @@ std::vector<HostCell> hostCellsFor(const Subject& subject) {
     std::vector<HostCell> cells;
     for (const int block : announced)
         for (const double rate : rates)
-            // Blocks of one sample cost the most by far; a few seconds of them at the top rate take minutes.
-            if (whole || block > 1 || rate < 50000.0)
+            if (whole || block > 1 || rate < fastestRateForSingleSamples)
                 for (const int channels : {1, 2}) cells.push_back({&subject, block, rate, channels});
     // The far ends of the rates a host may run at, once.
     for (const double rate : {8000.0, 384000.0})
         for (const int channels : whole ? std::vector{1, 2} : std::vector{2})
-            cells.push_back({&subject, 4096, rate, channels});
+            cells.push_back({&subject, bounceBlock, rate, channels});
     return cells;
 }
 
@@ -98,8 +102,8 @@ Take takeFor(const HostCell& cell) {
         const std::vector<int> pattern{announced, 1, oddBelow(), announced + 1 + oddBelow(), oddBelow(), announced};
         for (std::size_t i = 0; i < pattern.size() || take.length() - start < least; ++i)
             take.blocks.push_back(i < pattern.size() ? pattern[i] : std::vector{announced, 1, oddBelow()}[i % 3]);
-        // Parts end where a take in blocks of 256 has a block boundary, so that both switch at the same sample.
-        if (const int over = take.length() % referenceBlock; over != 0) take.blocks.push_back(referenceBlock - over);
+        // Parts end where a take in even blocks has a block boundary, so that both switch at the same sample.
+        if (const int over = take.length() % evenBlock; over != 0) take.blocks.push_back(evenBlock - over);
     };
 
     playPart(otherMemorySeconds);
@@ -108,6 +112,18 @@ Take takeFor(const HostCell& cell) {
     take.switchOnAt = take.length();
     playPart(otherMemorySeconds);
     return take;
+}
+
+Take evenTakeLike(const Take& take) {
+    return {std::vector<int>(static_cast<std::size_t>(take.length() / evenBlock), evenBlock), take.switchOffAt,
+            take.switchOnAt};
+}
+
+Audio voiceFor(const HostCell& cell, int length) {
+    Signal left = speech(length / cell.sampleRate, cell.sampleRate), right = delayed(scaled(left, -3.0), 7);
+    left.resize(static_cast<std::size_t>(length));
+    right.resize(left.size());
+    return cell.numChannels == 1 ? toAudio(left, 1) : toAudio(left, right);
 }
 
 int settledAfter(const Take& take, int samples) {

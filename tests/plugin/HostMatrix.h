@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/Settings.h"
+#include "support/Signals.h"
 
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ std::vector<HostCell> hostCellsFor(const Subject& subject);
 /// The cells of every subject: each stage alone, every stage off, the defaults and everything on.
 std::vector<HostCell> hostCells();
 
+/// The blocks of the take that each take is held up against.
+inline constexpr int evenBlock = 256;
+
 /// A take: the block sizes a host plays, and the sample at which the subject is switched off and then on again.
 struct Take {
     std::vector<int> blocks;
@@ -41,8 +45,14 @@ struct Take {
 };
 
 /// Blocks of the announced size, of 1, of odd sizes below it and one longer than announced, in each of three parts:
-/// on, off for longer than the subject looks back, and on again. Each part ends on a multiple of 256 samples.
+/// on, off for longer than the subject looks back, and on again. Each part ends on a multiple of `evenBlock`.
 Take takeFor(const HostCell& cell);
+
+/// The same take in even blocks, switched at the same samples.
+Take evenTakeLike(const Take& take);
+
+/// A voice as long as the take, with the right side quieter and a little later than the left.
+Audio voiceFor(const HostCell& cell, int length);
 
 /// The first block to begin once the subject has been off for `samples`. A stage tells the chain at the end of a block
 /// that it has faded out, and the chain begins to take it out of the signal from the start of the next.

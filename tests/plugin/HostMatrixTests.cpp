@@ -24,14 +24,6 @@ Audio play(const HostCell& cell, const Take& take, int announcedBlock, Audio aud
     return audio;
 }
 
-Audio voiceFor(const HostCell& cell, int length) {
-    const double seconds = length / cell.sampleRate + 0.01;
-    Signal left = speech(seconds, cell.sampleRate), right = delayed(scaled(left, -3.0), 7);
-    left.resize(static_cast<std::size_t>(length));
-    right.resize(left.size());
-    return cell.numChannels == 1 ? toAudio(left, 1) : toAudio(left, right);
-}
-
 struct HostMatrix : testing::TestWithParam<HostCell> {};
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostMatrix, testing::ValuesIn(hostCells()),
@@ -59,12 +51,10 @@ TEST_P(HostMatrix, PlaysAnyTakeAsInEvenBlocksAndIsTransparentOnceOff) {
     const Audio output = play(cell, take, cell.announcedBlock, input);
     ASSERT_TRUE(allFinite(output));
 
-    const Take evenTake{std::vector<int>(static_cast<std::size_t>(take.length() / 256), 256), take.switchOffAt,
-                        take.switchOnAt};
-    const Audio expected = play(cell, evenTake, 256, input);
+    const Audio expected = play(cell, evenTakeLike(take), evenBlock, input);
     const int settled = settledAfter(take, static_cast<int>(settleSeconds * cell.sampleRate)) +
                         static_cast<int>(std::ceil(switchFadeSeconds * cell.sampleRate));
-    ASSERT_GT(take.switchOnAt - settled, 256) << "the take must let the stage rest";
+    ASSERT_GT(take.switchOnAt - settled, evenBlock) << "the take must let the stage rest";
     for (int channel = 0; channel < cell.numChannels; ++channel) {
         SCOPED_TRACE(testing::Message() << "channel " << channel);
         EXPECT_LT(residualDb(part(output, channel, 0, take.switchOffAt), part(expected, channel, 0, take.switchOffAt)),
