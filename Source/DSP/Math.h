@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace tarnovela::dsp {
@@ -12,9 +13,9 @@ inline constexpr double twoPi = 2.0 * std::numbers::pi;
 inline constexpr double defaultSampleRate = 48000.0;
 inline constexpr int maxChannels = 2;
 
-/// Hosts have been known to prepare with a rate of 0.
+/// Hosts have been known to prepare with a rate of 0. An infinite one would size every ring without end.
 constexpr double usableSampleRate(double sampleRate) noexcept {
-    return sampleRate > 0.0 ? sampleRate : defaultSampleRate;
+    return sampleRate > 0.0 && sampleRate <= std::numeric_limits<double>::max() ? sampleRate : defaultSampleRate;
 }
 
 constexpr int usableChannelCount(int numChannels) noexcept { return std::clamp(numChannels, 1, maxChannels); }
