@@ -277,6 +277,28 @@ int TarnovelaAudioProcessor::computeTotalLatency() const noexcept {
     return latencyBeforePump() + latencyIfOn(moduleSwitches.limiter, limiterEngine.latencySamples);
 }
 
+/// A switched stage starts out on, after a prepare, exactly when its settings switch it on.
+int TarnovelaAudioProcessor::latencyOnPreparing(double sampleRate) const noexcept {
+    const double rate = usableSampleRate(sampleRate);
+    const float dose = doseFactor(paramValue(globalParams, "g_dose"));
+    const auto ifOn = [](bool on, int latency) { return on ? latency : 0; };
+
+    const GateSettings gate = GateEngine::sanitise(dosed(readGateSettings(gateParams), dose));
+    const TuneSettings tune = dosed(readTuneSettings(tuneParams), dose);
+    return ifOn(gate.on, GateEngine::lookaheadSamples(gate.lookaheadMs, rate)) +
+           ifOn(tune.on, TuneEngine::latencyFor(tune.mode, rate)) +
+           ifOn(dosed(readFormantSettings(formantParams), dose).on, FormantDsp::frameSizeFor(rate)) +
+           ifOn(dosed(readDeEssSettings(deEssParams), dose).on, DeEssDsp::latencyFor(rate)) +
+           ifOn(dosed(readDriveSettings(driveParams), dose).on, driveEngine.latencySamples.load()) +
+           ifOn(dosed(readLimiterSettings(limiterParams), dose).on, LimiterEngine::latencyFor(rate));
+}
+
+void TarnovelaAudioProcessor::reportLatencyForSetup() {
+    // A report still on its way from the last blocks would tell the old rate's latency after this one.
+    cancelPendingUpdate();
+    setLatencySamples(latencyOnPreparing(getSampleRate()));
+}
+
 int TarnovelaAudioProcessor::longestLatency() const noexcept {
     const double rate = preparedSampleRate;
     // One sample more than the stages can add up to, since a ring delays by less than its length.
@@ -293,6 +315,6 @@ void TarnovelaAudioProcessor::publishLatency() noexcept {
 void TarnovelaAudioProcessor::handleAsyncUpdate() { setLatencySamples(totalLatency); }
 
 double TarnovelaAudioProcessor::getTailLengthSeconds() const {
-    return ModEngine::tailSeconds(readModSettings(modParams), getSampleRate()) + tailMarginSeconds +
+    return ModEngine::tailSeconds(readModSettings(modParams), usableSampleRate(getSampleRate())) + tailMarginSeconds +
            SpaceEngine::tailSeconds(readSpaceSettings(spaceParams), spaceEngine.bpm.load());
 }

@@ -38,6 +38,7 @@ public:
     using AudioProcessor::processBlock;
     using AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &setupListener; }
 
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
@@ -110,6 +111,11 @@ private:
 
     int latencyBeforePump() const noexcept;
     int computeTotalLatency() const noexcept;
+    /// What a prepare at `sampleRate` would report, worked out without preparing.
+    int latencyOnPreparing(double sampleRate) const noexcept;
+    /// Hosts set processing up for a new rate, ask for the latency and only then activate, which is when the stages
+    /// are prepared; many of them never hear a later report.
+    void reportLatencyForSetup();
     int longestLatency() const noexcept;
     /// Hosts want to hear of a new latency on the message thread, so the audio thread only posts it.
     void publishLatency() noexcept;
@@ -141,4 +147,11 @@ private:
 
     juce::CriticalSection uiBlobLock;
     juce::String uiBlob;
+
+    struct SetupListener final : juce::VST3ClientExtensions {
+        explicit SetupListener(TarnovelaAudioProcessor& owner) : processor{owner} {}
+        void processingWasSetUp() override { processor.reportLatencyForSetup(); }
+
+        TarnovelaAudioProcessor& processor;
+    } setupListener{*this};
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <malloc.h>
 
 namespace tarnovela::test {
@@ -20,10 +21,33 @@ TEST(Chain, PassesTheAudioUntilItIsPrepared) {
     EXPECT_EQ(channelOf(processor.play(toAudio(input))), input);
 }
 
-TEST(Chain, TakesARateOfZeroOrLessAs48k) {
+TEST(Chain, TakesARateOfZeroOrLessOrNotFiniteAs48k) {
     const Signal input = speech(0.5);
     const Signal expected = rendered(everythingOn, input);
-    for (const double rate : {0.0, -1.0}) EXPECT_EQ(rendered(everythingOn, input, rate), expected) << rate;
+    for (const double rate :
+         {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(rendered(everythingOn, input, rate), expected) << rate;
+}
+
+TEST(Chain, TellsTheLatencyOfANewSetupAsPreparingForItWould) {
+    std::vector<Settings> cases{{},
+                                delayingStagesOn,
+                                delayingStagesOn + Settings{{"tune_mode", 1}},
+                                delayingStagesOn + Settings{{"g_dose", 0}},
+                                delayingStagesOn + Settings{{"g_dose", 100}}};
+    for (const auto& stage : delayingStagesOn) cases.push_back({stage});
+
+    for (const Settings& stages : cases) {
+        for (const double rate : {8000.0, 22050.0, 44100.0, 50000.0, 50001.0, 100000.0, 176400.0, 192000.0, 384000.0,
+                                  0.0, std::numeric_limits<double>::quiet_NaN()}) {
+            Processor processor{everythingOff + stages};
+            processor->setRateAndBufferSizeDetails(rate, 512);
+            processor->getVST3ClientExtensions()->processingWasSetUp();
+            const int told = processor->getLatencySamples();
+            processor.prepare(rate, 512);
+            EXPECT_EQ(told, processor->getLatencySamples()) << stages.size() << " settings at " << rate << " Hz";
+        }
+    }
 }
 
 TEST(Chain, WithEverythingOffOnlyTheGainsAct) {
