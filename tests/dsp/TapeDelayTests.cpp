@@ -146,8 +146,7 @@ TEST(TapeDelay, FirstEchoArrivesOnTime) {
                          Case{false, 0, 333.3, 120, 0.3333}, Case{false, 0, 5000, 120, 5}, Case{true, 6, 0, 120, 0.375},
                          Case{true, 7, 0, 100, 0.4}, Case{true, 13, 0, 20, 5}, Case{true, 8, 0, 0, 0.5}}) {
         SpaceRig rig{with(cleanEcho, [&c](auto& s) { s.sync = c.sync, s.division = c.division, s.timeMs = c.timeMs; })};
-        rig.song.bpm = c.bpm;
-        rig.play(silence(2.0)); // The tape takes a while to reach the speed for a new tempo.
+        rig.song.bpm = c.bpm; // Heard with the first block, to which the tape has no need to glide.
         EXPECT_NEAR(loudestSample(rig.play(scaled(impulse(c.seconds + 0.1), -12.0))), c.seconds * testRate, 4.0);
     }
 }

@@ -3,6 +3,8 @@
 #include "host/Checks.h"
 #include "host/Voice.h"
 
+#include <optional>
+
 namespace tarnovela::host {
 namespace {
 
@@ -30,32 +32,31 @@ std::unique_ptr<juce::AudioFormatReader> openAudio(std::unique_ptr<juce::InputSt
     return std::unique_ptr<juce::AudioFormatReader>{formats.createReaderFor(std::move(stream))};
 }
 
-/// In a DAW the plug-in has seen the tempo before a bounce starts. Otherwise the tape would glide to it at first.
-void prepareAtTempo(HostedPlugin& plugin, double sampleRate, int numChannels) {
-    juce::AudioBuffer<float> silence{numChannels, blockSize};
-    silence.clear();
-    plugin.prepare(sampleRate, blockSize, numChannels);
-    plugin.process(silence);
-    plugin.prepare(sampleRate, blockSize, numChannels);
+/// The tail is known once the plug-in has heard the song's tempo, which comes with the first block.
+juce::int64 framesWithTail(const HostedPlugin& plugin, const juce::AudioFormatReader& input) {
+    const double tailSeconds = std::min(plugin.instance().getTailLengthSeconds(), longestTailSeconds);
+    return input.lengthInSamples + std::llround(tailSeconds * input.sampleRate);
 }
 
-/// False when the disk refused some of the `frames`.
-bool play(HostedPlugin& plugin, juce::AudioFormatReader& input, juce::AudioFormatWriter& writer, juce::int64 frames,
-          const Progress& progress) {
+/// The number of frames written, or none when the disk refused some of them.
+std::optional<juce::int64> play(HostedPlugin& plugin, juce::AudioFormatReader& input, juce::AudioFormatWriter& writer,
+                                const Progress& progress) {
     const juce::int64 latency = plugin.instance().getLatencySamples();
-    const juce::int64 end = latency + frames;
+    std::optional<juce::int64> frames;
     juce::AudioBuffer<float> block{static_cast<int>(input.numChannels), blockSize};
 
-    for (juce::int64 start = 0; start < end; start += blockSize) {
+    for (juce::int64 start = 0; !frames || start < latency + *frames; start += blockSize) {
         if (!input.read(&block, 0, blockSize, start, true, true)) fail("the input cannot be read to its end");
         plugin.process(block);
+        if (!frames) frames = framesWithTail(plugin, input);
 
+        const juce::int64 end = latency + *frames;
         const auto from = static_cast<int>(std::clamp<juce::int64>(latency - start, 0, blockSize));
         const auto to = static_cast<int>(std::min<juce::int64>(end - start, blockSize));
-        if (to > from && !writer.writeFromAudioSampleBuffer(block, from, to - from)) return false;
-        progress(static_cast<double>(start + to) / static_cast<double>(end));
+        if (to > from && !writer.writeFromAudioSampleBuffer(block, from, to - from)) return std::nullopt;
+        if (end > 0) progress(static_cast<double>(start + to) / static_cast<double>(end));
     }
-    return true;
+    return frames;
 }
 
 /// The writer keeps quiet when its last buffer does not fit on the disk.
@@ -86,17 +87,15 @@ std::unique_ptr<juce::AudioFormatReader> openVoice() {
 
 void render(HostedPlugin& plugin, juce::AudioFormatReader& input, const juce::File& output, const Progress& progress) {
     plugin.instance().setNonRealtime(true);
-    prepareAtTempo(plugin, input.sampleRate, static_cast<int>(input.numChannels));
-    const double tailSeconds = std::min(plugin.instance().getTailLengthSeconds(), longestTailSeconds);
-    const juce::int64 frames = input.lengthInSamples + std::llround(tailSeconds * input.sampleRate);
+    plugin.prepare(input.sampleRate, blockSize, static_cast<int>(input.numChannels));
 
     const juce::TemporaryFile draft{output, juce::TemporaryFile::useHiddenFile};
     auto writer = createWav(draft.getFile().createOutputStream(), input.sampleRate, input.numChannels);
     if (writer == nullptr || output.isDirectory()) failToWrite(output);
-    const bool written = play(plugin, input, *writer, frames, progress);
+    const std::optional<juce::int64> frames = play(plugin, input, *writer, progress);
     writer.reset();
 
-    if (!written || !holdsFrames(draft.getFile(), frames) || !draft.overwriteTargetFileWithTemporary())
+    if (!frames || !holdsFrames(draft.getFile(), *frames) || !draft.overwriteTargetFileWithTemporary())
         failToWrite(output);
 }
 

@@ -210,7 +210,7 @@ void Tape::prepare(int minimumLength) {
 
 void Tape::reset(double speed) noexcept {
     for (Recording* track : {&mainTrack, &repeatsTrack}) {
-        track->ring.clear();
+        if (track->silentSamples < track->ring.length()) track->ring.clear();
         track->silentSamples = track->ring.length();
     }
     newest = stamps.length() - 1;

@@ -52,8 +52,12 @@ void TapeDelay::Controls::prepare(double sampleRate) noexcept {
     speed = {settlingCoefficient(speedSettlingSeconds, sampleRate)};
 }
 
+double TapeDelay::speedFor(const SpaceSettings& settings, double sampleRate) noexcept {
+    return 1.0 / (sampleRate * std::clamp(settings.delayTimeSeconds, shortestSeconds, longestSeconds));
+}
+
 void TapeDelay::Controls::aimAt(const SpaceSettings& settings, double sampleRate) noexcept {
-    speed.target = 1.0 / (sampleRate * std::clamp(settings.delayTimeSeconds, shortestSeconds, longestSeconds));
+    speed.target = speedFor(settings, sampleRate);
     mix.target = settings.delayMix;
     onLevel.target = settings.delayOn ? 1.0 : 0.0;
     feedbackGain.target = effectiveFeedback(settings.feedback, settings.driveDb);
@@ -222,22 +226,38 @@ void TapeDelay::reset() noexcept {
     controls.aimAt(settings, sampleRate);
     for (Glide* glide : controls.all()) glide->snap();
 
-    for (int c = 0; c < maxChannels; ++c) {
-        Channel& channel = channels[c];
-        channel.tape.reset(controls.speed.value);
-        channel.repeatsCursor = channel.tape.freshCursor();
-        channel.wobble.reset();
-    }
+    for (Channel& channel : channels) channel.wobble.reset();
+    startBlankTape(settings.mode);
     playback.reset();
-    heads.reset(settings.mode, controls.speed.value, freshCursor());
     duckEnvelope.value = 0.0;
     filterClock.reset();
     pendingCount = 0;
     lastBeat.reset();
+    awaitingFirstBlock = true;
+}
+
+/// As if the tape had always run at the speed it has now, with one head.
+void TapeDelay::startBlankTape(DelayMode mode) noexcept {
+    for (Channel& channel : channels) {
+        channel.tape.reset(controls.speed.value);
+        channel.repeatsCursor = channel.tape.freshCursor();
+    }
+    heads.reset(mode, controls.speed.value, freshCursor());
 }
 
 void TapeDelay::process(const Block& block, Transport transport) noexcept {
     if (!prepared || block.isEmpty()) return;
+
+    // The host's tempo comes with its first block. Until then nothing has been recorded that a change of speed would
+    // have to glide over, so the tape starts again at the speed that block asks for.
+    if (std::exchange(awaitingFirstBlock, false)) {
+        Glide& speed = controls.speed;
+        speed.target = speedFor(settings, sampleRate);
+        if (speed.target != speed.value) {
+            speed.snap();
+            startBlankTape(heads.mode());
+        }
+    }
 
     if (settings.mode != heads.mode()) {
         heads.changeMode(settings.mode, controls.speed.value, freshCursor());

@@ -144,6 +144,10 @@ private:
         TapeWobble wobble;
     };
 
+    /// In delay lengths per sample.
+    static double speedFor(const SpaceSettings& settings, double sampleRate) noexcept;
+
+    void startBlankTape(DelayMode mode) noexcept;
     void updateControls(const Block& block, bool controlsMove) noexcept;
     bool isResting() const noexcept;
     void restFor(int numSamples) noexcept;
@@ -173,6 +177,7 @@ private:
     std::array<Pending, decltype(filterClock)::intervalSamples> pending{};
     int pendingCount = 0;
     std::optional<double> lastBeat; ///< Negative during a count-in.
+    bool awaitingFirstBlock = true; ///< Since the reset.
 };
 
 } // namespace tarnovela::dsp
