@@ -143,10 +143,14 @@ TEST(ScriptedHost, SurvivesASetupThatMakesNoSense) {
     }
 }
 
+/// The place of "1/2" among the delay's divisions.
+constexpr float halfNoteDivision = 10;
+
 /// Only the echo of a click, half a bar of 4/4 after it.
 const Settings halfNoteEcho =
-    everythingOff + Settings{{"dly_on", 1},  {"dly_sync", 1},    {"dly_div", 10}, {"dly_mix", 100}, {"dly_fb", 0},
-                             {"dly_wow", 0}, {"dly_flutter", 0}, {"dly_age", 0},  {"dly_duck", 0}};
+    everythingOff + Settings{{"dly_on", 1},      {"dly_sync", 1}, {"dly_div", halfNoteDivision},
+                             {"dly_mix", 100},   {"dly_fb", 0},   {"dly_wow", 0},
+                             {"dly_flutter", 0}, {"dly_age", 0},  {"dly_duck", 0}};
 
 double echoMs(ScriptedHost& host, double bpm) {
     constexpr double clickSeconds = 0.1;

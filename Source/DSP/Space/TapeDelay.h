@@ -177,7 +177,7 @@ private:
     std::array<Pending, decltype(filterClock)::intervalSamples> pending{};
     int pendingCount = 0;
     std::optional<double> lastBeat; ///< Negative during a count-in.
-    bool awaitingFirstBlock = true; ///< Since the reset.
+    bool awaitingFirstBlock = true; ///< No block has played since the reset.
 };
 
 } // namespace tarnovela::dsp
