@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 
 namespace tarnovela::test {
 namespace {
@@ -101,6 +104,25 @@ struct Track {
     host::HostedPlugin plugin;
 };
 
+/// Every file and folder under the home and the temporary folder, by its path from there.
+std::set<std::string> namesOnDisk() {
+    std::set<std::string> names;
+    for (const char* variable : {"HOME", "TMPDIR"}) {
+        const std::filesystem::path root = std::getenv(variable);
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator entry{root, error}, end; !error && entry != end;
+             entry.increment(error))
+            names.insert(std::string{variable} + "/" + entry->path().lexically_relative(root).string());
+    }
+    return names;
+}
+
+std::set<std::string> newNames(const std::set<std::string>& before) {
+    std::set<std::string> added;
+    std::ranges::set_difference(namesOnDisk(), before, std::inserter(added, added.end()));
+    return added;
+}
+
 struct HostedEditor : testing::Test {
     HostedEditor() { makeXErrorsFatal(); }
 };
@@ -161,6 +183,38 @@ TEST_F(HostedEditor, OpensAndClosesFiftyTimesAndLeavesNothingBehind) {
                                                       .getChildFile("TarnovelaPlugin_WebView2")
                                                       .getFullPathName();
     EXPECT_EQ(log.loadFileAsString(), logBefore + juce::String::repeatedString(attempt + "\r\n", 52));
+}
+
+TEST_F(HostedEditor, OpeningAgainAddsNoNameToTheHomeOrTheTemporaryFolder) {
+    Track track;
+    track.prepare();
+    const auto openAndClose = [&] {
+        const EditorWindow window{track.plugin.instance()};
+        ASSERT_TRUE(track.pageComesUp());
+    };
+    openAndClose();
+    const std::set<std::string> afterFirst = namesOnDisk();
+    RecordProperty("names_after_first_opening", static_cast<int>(afterFirst.size()));
+
+    openAndClose();
+    openAndClose();
+    EXPECT_THAT(newNames(afterFirst), IsEmpty()) << "after three openings";
+
+    // Two at once, and one closed while the other goes on.
+    Track second;
+    second.prepare();
+    {
+        const EditorWindow stays{track.plugin.instance()};
+        {
+            const EditorWindow closes{second.plugin.instance(), {900, 600}};
+            ASSERT_TRUE(track.pageComesUp());
+            ASSERT_TRUE(second.pageComesUp());
+            EXPECT_THAT(newNames(afterFirst), IsEmpty()) << "with two editors open";
+        }
+        EXPECT_TRUE(track.pageFollowsAutomationTo(30.0));
+    }
+    EXPECT_TRUE(runMessagesUntil([] { return webKitProcesses().empty(); }));
+    EXPECT_THAT(newNames(afterFirst), IsEmpty()) << "after both have closed";
 }
 
 TEST_F(HostedEditor, OutlivesAKilledBrowserAndOpensAgain) {
