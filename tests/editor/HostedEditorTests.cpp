@@ -186,18 +186,21 @@ TEST_F(HostedEditor, OpensAndClosesFiftyTimesAndLeavesNothingBehind) {
 }
 
 TEST_F(HostedEditor, OpeningAgainAddsNoNameToTheHomeOrTheTemporaryFolder) {
+    // The project keeps the sound of the first page, so only a page that follows a new value has surely loaded. A new
+    // instance's page sets its own sound when it first comes up, and only then would it follow.
     Track track;
     track.prepare();
-    const auto openAndClose = [&] {
+    const auto openAndClose = [&](double mixPercent) {
         const EditorWindow window{track.plugin.instance()};
         ASSERT_TRUE(track.pageComesUp());
+        ASSERT_TRUE(track.pageFollowsAutomationTo(mixPercent));
     };
-    openAndClose();
+    openAndClose(20.0);
     const std::set<std::string> afterFirst = namesOnDisk();
     RecordProperty("names_after_first_opening", static_cast<int>(afterFirst.size()));
 
-    openAndClose();
-    openAndClose();
+    openAndClose(30.0);
+    openAndClose(40.0);
     EXPECT_THAT(newNames(afterFirst), IsEmpty()) << "after three openings";
 
     // Two at once, and one closed while the other goes on.
@@ -207,11 +210,12 @@ TEST_F(HostedEditor, OpeningAgainAddsNoNameToTheHomeOrTheTemporaryFolder) {
         const EditorWindow stays{track.plugin.instance()};
         {
             const EditorWindow closes{second.plugin.instance(), {900, 600}};
-            ASSERT_TRUE(track.pageComesUp());
+            ASSERT_TRUE(track.pageFollowsAutomationTo(50.0));
             ASSERT_TRUE(second.pageComesUp());
+            ASSERT_TRUE(second.pageFollowsAutomationTo(60.0));
             EXPECT_THAT(newNames(afterFirst), IsEmpty()) << "with two editors open";
         }
-        EXPECT_TRUE(track.pageFollowsAutomationTo(30.0));
+        EXPECT_TRUE(track.pageFollowsAutomationTo(70.0));
     }
     EXPECT_TRUE(runMessagesUntil([] { return webKitProcesses().empty(); }));
     EXPECT_THAT(newNames(afterFirst), IsEmpty()) << "after both have closed";
